@@ -1,0 +1,62 @@
+# Skerrow: set-up, build, play and test on Debian 12.
+#   make play   installs what is missing, builds and starts the game
+#   make test   installs what is missing, builds and runs every test
+
+BUILD      ?= build
+JOBS       ?= $(shell nproc)
+CMAKE_ARGS ?=
+
+PLAY_PACKAGES = cmake g++ pkg-config libglfw3-dev libgl-dev libglu1-mesa-dev libsdl2-dev \
+                libopenmpt-dev libstb-dev fonts-dejavu-core libgtest-dev libbenchmark-dev
+TEST_PACKAGES = $(PLAY_PACKAGES) xvfb xauth xdotool x11-utils x11-apps imagemagick
+EXTRA_PACKAGES = clang libclang-rt-14-dev valgrind libassimp-dev
+
+SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all play test build deps deps-test deps-extra bench fuzz memcheck soak screenshots clean
+
+all: build
+
+# Installs only the Debian packages that are not installed yet.
+define install_missing
+	@missing=""; for p in $(1); do \
+	    dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	    echo "Installing:$$missing"; \
+	    $(SUDO) apt-get update -qq && \
+	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+endef
+
+deps:
+	$(call install_missing,$(PLAY_PACKAGES))
+
+deps-test:
+	$(call install_missing,$(TEST_PACKAGES))
+
+deps-extra:
+	$(call install_missing,$(TEST_PACKAGES) $(EXTRA_PACKAGES))
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DSKERROW_WERROR=ON $(CMAKE_ARGS)
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+play: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target skerrow media
+	cd $(BUILD)/game && ./skerrow
+
+test: deps-test $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps-extra $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target bench_world bench_mesh bench_tilemap
+	$(BUILD)/tools/bench/bench_mesh
+	$(BUILD)/tools/bench/bench_tilemap
+	tests/support/with-display $(BUILD)/tools/bench/bench_world
+
+clean:
+	rm -rf $(BUILD) build-asan build-fuzz

@@ -1,0 +1,34 @@
+# Test registration shared by every test folder.
+#
+# skerrow_gtest(NAME <name> SOURCES <files...> LIBS <targets...> [DISPLAY] [LABELS <labels...>])
+#   Builds a GoogleTest binary and registers it with CTest as one test. DISPLAY runs it under a
+#   private Xvfb server (tests/support/with-display), for tests that need a GL context or a window.
+
+set(SKERROW_WITH_DISPLAY ${CMAKE_SOURCE_DIR}/tests/support/with-display)
+
+function(skerrow_gtest)
+    cmake_parse_arguments(T "DISPLAY" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    if(T_DISPLAY)
+        add_test(NAME ${T_NAME} COMMAND ${SKERROW_WITH_DISPLAY} $<TARGET_FILE:${T_NAME}>)
+        set(labels display ${T_LABELS})
+    else()
+        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+        set(labels unit ${T_LABELS})
+    endif()
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}"
+        ENVIRONMENT "LP_NUM_THREADS=1;SKERROW_GAME_DIR=${SKERROW_GAME_DIR};SKERROW_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# skerrow_script_test(NAME <name> SCRIPT <file> [TIMEOUT <s>])
+#   Registers an end-to-end shell script; it runs under its own Xvfb server and gets the game folder.
+function(skerrow_script_test)
+    cmake_parse_arguments(T "" "NAME;SCRIPT;TIMEOUT" "" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    add_test(NAME ${T_NAME} COMMAND ${SKERROW_WITH_DISPLAY} bash ${T_SCRIPT})
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "e2e;display" TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "LP_NUM_THREADS=1;SKERROW_GAME_DIR=${SKERROW_GAME_DIR};SKERROW_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,1 @@
+// Orientation frames computed without GL.

@@ -1,0 +1,1 @@
+// Orientation frames computed through GL's matrix stack.

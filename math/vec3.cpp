@@ -1,0 +1,1 @@
+// Three-float vector arithmetic, rotations and planar angles.

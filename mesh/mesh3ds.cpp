@@ -1,0 +1,1 @@
+// 3DS mesh reading.

@@ -1,0 +1,1 @@
+// Modal message boxes on SDL2.

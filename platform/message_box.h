@@ -1,0 +1,15 @@
+// Modal message boxes for the start-up question and load errors.
+#pragma once
+
+constexpr unsigned int MB_OK = 0x00;
+constexpr unsigned int MB_YESNO = 0x04;
+constexpr unsigned int MB_ICONERROR = 0x10;
+constexpr unsigned int MB_ICONQUESTION = 0x20;
+
+constexpr int IDOK = 1;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// Shows a modal box and waits for the answer: IDYES/IDNO for MB_YESNO, else IDOK. Without a
+// display it answers as if dismissed (IDNO for a question). owner is accepted and unused.
+int MessageBoxA(void *owner, const char *text, const char *caption, unsigned int style);

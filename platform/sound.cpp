@@ -1,0 +1,1 @@
+// Music playback on libopenmpt and SDL2 audio.

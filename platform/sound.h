@@ -1,0 +1,20 @@
+// Background music: the five calls the game makes, on libopenmpt and SDL2 audio.
+#pragma once
+
+// A loaded music module; opaque to callers.
+struct FMUSIC_MODULE;
+
+// Opens a 16-bit stereo output at mixrate Hz; non-zero on success, 0 when no device opens.
+int FSOUND_Init(int mixrate, int channels, unsigned int flags);
+
+// Loads a tracker module that repeats for ever; null when the file is missing or not a module.
+FMUSIC_MODULE *FMUSIC_LoadSong(const char *path);
+
+// Starts playback on the audio thread; does nothing for a null song or without a device.
+int FMUSIC_PlaySong(FMUSIC_MODULE *song);
+
+// Sets the playback gain, 0 (silent) to 255 (full); does nothing for a null song.
+int FMUSIC_SetMasterVolume(FMUSIC_MODULE *song, int volume);
+
+// Stops the song if it plays and frees it; does nothing for a null song.
+int FMUSIC_FreeSong(FMUSIC_MODULE *song);

@@ -1,0 +1,1 @@
+// TGA files into GL textures, with stb_image and GLU mipmaps.

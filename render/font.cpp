@@ -1,0 +1,1 @@
+// The bitmap font's display lists and text printing.

@@ -1,0 +1,1 @@
+// Start-up GL state and the texture table.

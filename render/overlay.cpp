@@ -1,0 +1,1 @@
+// 2D screen overlays: drift layers, bands, bars, debug lines, circles.

@@ -1,0 +1,1 @@
+// The fixed window size and the shared sky colours.

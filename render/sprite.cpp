@@ -1,0 +1,1 @@
+// Sprite drawing and the pixel projection.

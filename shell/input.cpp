@@ -1,0 +1,1 @@
+// Input callbacks and the music volume.

@@ -1,0 +1,1 @@
+// Title, play and lost screens.

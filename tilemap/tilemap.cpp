@@ -1,0 +1,1 @@
+// FMP tile-map reading into the one TileMap state.

@@ -1,0 +1,1 @@
+// Tile-map cells, layers and block animations.

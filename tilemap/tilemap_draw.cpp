@@ -1,0 +1,1 @@
+// Tile-map drawing as flat and raised quads.

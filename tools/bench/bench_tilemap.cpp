@@ -1,0 +1,3 @@
+// Benchmarks of the tilemap module.
+#include <benchmark/benchmark.h>
+BENCHMARK_MAIN();

@@ -1,0 +1,3 @@
+// Benchmarks of the world module.
+#include <benchmark/benchmark.h>
+BENCHMARK_MAIN();

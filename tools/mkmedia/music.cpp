@@ -1,0 +1,1 @@
+// The game's music, composed and written as an XM module.

@@ -1,0 +1,1 @@
+// Satellite flight, orbit capture and circling, and the planet scroll.

@@ -1,0 +1,1 @@
+// World state and the layout of a new run.

@@ -1,0 +1,1 @@
+// Play-screen and sky drawing.
