@@ -32,3 +32,7 @@ function(skerrow_script_test)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "e2e;display" TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "LP_NUM_THREADS=1;SKERROW_GAME_DIR=${SKERROW_GAME_DIR};SKERROW_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# The hidden GL window and feedback capture shared by the GL tests.
+add_library(skerrow_test_gl STATIC ${CMAKE_SOURCE_DIR}/tests/support/gl_context.cpp)
+target_link_libraries(skerrow_test_gl PUBLIC GTest::gtest glfw OpenGL::GL)

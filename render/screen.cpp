@@ -1,1 +1,9 @@
 // The fixed window size and the shared sky colours.
+
+#include "render/screen.h"
+
+const int window_width = 640;
+const int window_height = 480;
+
+float gradient_top[3] = {0.0f, 0.0f, 0.0f};
+float gradient_bottom[3] = {0.0f, 0.0f, 0.0f};

@@ -1,0 +1,2 @@
+// Tests of the generated images.
+#include <gtest/gtest.h>

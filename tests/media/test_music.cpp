@@ -1,0 +1,2 @@
+// Tests of the generated music module.
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// Tests of the message boxes.
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// Tests of the music layer.
+#include <gtest/gtest.h>

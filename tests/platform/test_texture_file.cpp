@@ -1,0 +1,2 @@
+// Tests of TGA texture loading.
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// Tests of the render kit.
+#include <gtest/gtest.h>
