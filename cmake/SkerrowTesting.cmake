@@ -21,14 +21,14 @@ function(skerrow_gtest)
         ENVIRONMENT "LP_NUM_THREADS=1;SKERROW_GAME_DIR=${SKERROW_GAME_DIR};SKERROW_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# skerrow_script_test(NAME <name> SCRIPT <file> [TIMEOUT <s>])
+# skerrow_script_test(NAME <name> SCRIPT <file> [ARGS <args...>] [TIMEOUT <s>])
 #   Registers an end-to-end shell script; it runs under its own Xvfb server and gets the game folder.
 function(skerrow_script_test)
-    cmake_parse_arguments(T "" "NAME;SCRIPT;TIMEOUT" "" ${ARGN})
+    cmake_parse_arguments(T "" "NAME;SCRIPT;TIMEOUT" "ARGS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
-    add_test(NAME ${T_NAME} COMMAND ${SKERROW_WITH_DISPLAY} bash ${T_SCRIPT})
+    add_test(NAME ${T_NAME} COMMAND ${SKERROW_WITH_DISPLAY} bash ${T_SCRIPT} ${T_ARGS})
     set_tests_properties(${T_NAME} PROPERTIES LABELS "e2e;display" TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "LP_NUM_THREADS=1;SKERROW_GAME_DIR=${SKERROW_GAME_DIR};SKERROW_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()

@@ -1,1 +1,189 @@
-// Music playback on libopenmpt and SDL2 audio.
+// Music playback: one tracker module decoded by libopenmpt and mixed into an SDL2 audio device.
+
+#include "platform/sound.h"
+
+#include <SDL2/SDL.h>               // Required for: SDL_InitSubSystem, SDL_OpenAudioDevice, SDL_LockAudioDevice
+#include <atomic>                   // Required for: std::atomic
+#include <cstdint>                  // Required for: int16_t
+#include <cstring>                  // Required for: std::memset
+#include <fstream>                  // Required for: std::ifstream
+#include <libopenmpt/libopenmpt.hpp> // Required for: openmpt::module
+#include <new>                      // Required for: placement new
+#include <ostream>                  // Required for: std::ostream
+
+// ----------------------------------------------------------------------------------------------
+// Constants
+// ----------------------------------------------------------------------------------------------
+
+static constexpr int VOLUME_MAX = 255;
+// About 23 ms at 44100 Hz: short enough that F1 and F2 are heard at once.
+static constexpr Uint16 DEVICE_BUFFER_FRAMES = 1024;
+static constexpr int DEVICE_CHANNELS = 2;
+
+// ----------------------------------------------------------------------------------------------
+// State
+// ----------------------------------------------------------------------------------------------
+
+// The game loads a single song, so the layer holds at most one: its handle points into the
+// static slot below and the module object is built in static storage. Only libopenmpt's own
+// decoding state (its copy of the file and the mixer) lives on the heap.
+struct FMUSIC_MODULE {
+    openmpt::module *module;
+    // Written by the main thread, read by the audio callback on every buffer.
+    std::atomic<int> volume;
+};
+
+alignas(openmpt::module) static unsigned char module_storage[sizeof(openmpt::module)];
+static FMUSIC_MODULE song_slot;
+static bool song_slot_used = false;
+
+// libopenmpt keeps a reference to its log stream for the module's whole life and would
+// otherwise warn on stderr about any oddity of the file: a stream without a buffer drops it all.
+static std::ostream quiet_log(nullptr);
+
+// 0 while no device is open. Written only by FSOUND_Init.
+static SDL_AudioDeviceID device = 0;
+static int device_rate = 0;
+
+// The song the callback renders, or null for silence. Changed only while the device is locked,
+// so the callback never sees a module that is being destroyed.
+static FMUSIC_MODULE *playing_song = nullptr;
+
+// ----------------------------------------------------------------------------------------------
+// Static helpers
+// ----------------------------------------------------------------------------------------------
+
+// Runs on SDL's audio thread, with the device lock held.
+static void audio_callback(void *userdata, Uint8 *stream, int len) {
+    (void)userdata;
+    int16_t *out = reinterpret_cast<int16_t *>(stream);
+    const size_t frames = static_cast<size_t>(len) / (sizeof(int16_t) * DEVICE_CHANNELS);
+    size_t rendered = 0;
+    FMUSIC_MODULE *song = playing_song;
+    if (song != nullptr) {
+        try {
+            rendered = song->module->read_interleaved_stereo(device_rate, frames, out);
+        } catch (...) {
+            rendered = 0;
+        }
+        const int volume = song->volume.load(std::memory_order_relaxed);
+        if (volume < VOLUME_MAX) {
+            for (size_t i = 0; i < rendered * DEVICE_CHANNELS; i++) {
+                out[i] = static_cast<int16_t>(out[i] * volume / VOLUME_MAX);
+            }
+        }
+    }
+    std::memset(out + rendered * DEVICE_CHANNELS, 0,
+                (frames - rendered) * sizeof(int16_t) * DEVICE_CHANNELS);
+}
+
+static void close_device() {
+    if (device == 0) {
+        return;
+    }
+    SDL_CloseAudioDevice(device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device = 0;
+    device_rate = 0;
+    playing_song = nullptr;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Public functions
+// ----------------------------------------------------------------------------------------------
+
+int FSOUND_Init(int mixrate, int channels, unsigned int flags) {
+    (void)channels;
+    (void)flags;
+    // A second call starts over on a fresh device (the driver is chosen again); a loaded song
+    // stays loaded but is silent until it is played again.
+    close_device();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return 0;
+    }
+    SDL_AudioSpec want = {};
+    want.freq = mixrate;
+    want.format = AUDIO_S16SYS;
+    want.channels = DEVICE_CHANNELS;
+    want.samples = DEVICE_BUFFER_FRAMES;
+    want.callback = audio_callback;
+    SDL_AudioSpec have = {};
+    // No changes allowed: SDL converts to whatever the hardware wants, so the callback always
+    // renders the format asked for here.
+    const SDL_AudioDeviceID opened = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (opened == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
+    device = opened;
+    device_rate = have.freq;
+    return 1;
+}
+
+FMUSIC_MODULE *FMUSIC_LoadSong(const char *path) {
+    if (path == nullptr || song_slot_used) {
+        return nullptr;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open()) {
+        return nullptr;
+    }
+    try {
+        openmpt::module *module = new (module_storage) openmpt::module(file, quiet_log);
+        try {
+            module->set_repeat_count(-1);
+        } catch (...) {
+            module->~module();
+            return nullptr;
+        }
+        song_slot.module = module;
+    } catch (...) {
+        return nullptr;
+    }
+    song_slot.volume.store(VOLUME_MAX);
+    song_slot_used = true;
+    return &song_slot;
+}
+
+int FMUSIC_PlaySong(FMUSIC_MODULE *song) {
+    if (song == nullptr || device == 0) {
+        return 0;
+    }
+    SDL_LockAudioDevice(device);
+    playing_song = song;
+    SDL_UnlockAudioDevice(device);
+    SDL_PauseAudioDevice(device, 0);
+    return 1;
+}
+
+int FMUSIC_SetMasterVolume(FMUSIC_MODULE *song, int volume) {
+    if (song == nullptr) {
+        return 0;
+    }
+    if (volume < 0) {
+        volume = 0;
+    } else if (volume > VOLUME_MAX) {
+        volume = VOLUME_MAX;
+    }
+    song->volume.store(volume);
+    return 1;
+}
+
+int FMUSIC_FreeSong(FMUSIC_MODULE *song) {
+    if (song == nullptr) {
+        return 0;
+    }
+    if (device != 0) {
+        SDL_LockAudioDevice(device);
+        if (playing_song == song) {
+            playing_song = nullptr;
+        }
+        SDL_UnlockAudioDevice(device);
+    } else {
+        playing_song = nullptr;
+    }
+    song->module->~module();
+    song->module = nullptr;
+    song_slot_used = false;
+    return 1;
+}

@@ -1,1 +1,82 @@
-// Start-up GL state and the texture table.
+// Start-up GL state and the table of textures loaded into fixed names.
+
+#include "render/gl_state.h"
+
+#include "platform/message_box.h"
+#include "platform/texture_file.h"
+
+#include <GL/gl.h> // Required for: glBindTexture, glTexParameteri, the start-up state calls
+#include <cstdio>  // Required for: std::printf, std::snprintf
+#include <cstdlib> // Required for: std::exit
+
+// ----------------------------------------------------------------------------------------------
+// Constants
+// ----------------------------------------------------------------------------------------------
+
+struct TextureFile {
+    TextureTable texture;
+    const char *path;
+    const char *log_name;
+};
+
+// In load order. The pointer and the font come first; the satellite, without which the game
+// cannot be played, comes last so every other missing file is reported before the exit.
+static const TextureFile texture_files[] = {
+    {TEX_MOUSE, "media/mouse.tga", "mouse.tga"},
+    {TEX_FONT, "media/Font.tga", "Font.tga"},
+    {TEX_JUPITER, "media/jupiter.tga", "jupiter.tga"},
+    {TEX_MARS, "media/mars.tga", "Mars.tga"},
+    {TEX_MERCURY, "media/Mercury.tga", "Mercury.tga"},
+    {TEX_NEPTUNE, "media/Neptune.tga", "Neptune.tga"},
+    {TEX_PLUTO, "media/Pluto.tga", "Pluto.tga"},
+    {TEX_VENUS, "media/Venus.tga", "Venus.tga"},
+    {TEX_BULLETS, "media/bullets.tga", "bullets.tga"},
+    {TEX_LOGO, "media/logo.tga", "logo.tga"},
+    {TEX_RING, "media/Ring.tga", "Ring.tga"},
+    {TEX_SAT, "media/Sat.tga", "Sat.tga"},
+};
+
+// ----------------------------------------------------------------------------------------------
+// Public functions
+// ----------------------------------------------------------------------------------------------
+
+void init_graphics() {
+    glClearColor(0, 0, 0, 0);
+    glShadeModel(GL_SMOOTH);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // The depth test stays on but passes everything: drawing order alone decides what is seen.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDisable(GL_FOG);
+    glPolygonMode(GL_FRONT, GL_FILL);
+
+    int sat_result = 0;
+    for (const TextureFile &file : texture_files) {
+        const int result = load_texture(file.path, file.texture, 1);
+        std::printf("texture:\t %s %i\n", file.log_name, result);
+        if (file.texture == TEX_SAT) {
+            sat_result = result;
+        }
+    }
+    if (sat_result == 0) {
+        std::exit(1);
+    }
+}
+
+int load_texture(const char *path, int texture, int mipmap) {
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    // The parameters belong to the texture object, so they are set before the upload.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+
+    const int result = tga_load_texture_2d(path, mipmap == 1 ? TGA_BUILD_MIPMAPS_BIT : 0);
+    if (result == 0) {
+        char message[256];
+        std::snprintf(message, sizeof message, "Texture file: %s not found", path);
+        MessageBoxA(nullptr, message, "Quorvane", MB_ICONERROR);
+    }
+    return result;
+}

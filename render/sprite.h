@@ -5,20 +5,20 @@
 
 // A textured quad drawn centred on a point; nineteen 32-bit words, copied by value.
 struct Sprite {
-    int32_t texture;      // GL texture name (a TEX_ constant)
-    int32_t visible;      // 0: not drawn, fade frozen
-    float alpha;          // fade level 0..1, used for all four colour components
-    uint32_t reserved0;   //
-    float fade_speed;     // alpha change per second
-    float angle;          // rotation in degrees, counter-clockwise on screen
-    uint32_t reserved1;   //
-    uint32_t reserved2;   //
-    float x;              // position kept by the owner; draw_sprite does not read it
-    float y;              //
-    float u_offset;       // left edge of the texture window
-    float v_offset;       // bottom edge of the texture window (not read by draw_sprite)
-    float u_span;         // width of the texture window
-    float v_span;         // height of the texture window (not read by draw_sprite)
+    int32_t texture;    // GL texture name (a TEX_ constant)
+    int32_t visible;    // 0: not drawn, fade frozen
+    float alpha;        // fade level 0..1, used for all four colour components
+    uint32_t reserved0; //
+    float fade_speed;   // alpha change per second
+    float angle;        // rotation in degrees, counter-clockwise on screen
+    uint32_t reserved1; //
+    uint32_t reserved2; //
+    float x;            // position kept by the owner; draw_sprite does not read it
+    float y;            //
+    float u_offset;     // left edge of the texture window
+    float v_offset;     // bottom edge of the texture window (not read by draw_sprite)
+    float u_span;       // width of the texture window
+    float v_span;       // height of the texture window (not read by draw_sprite)
     uint32_t reserved3[5];
 };
 static_assert(sizeof(Sprite) == 19 * 4, "Sprite is nineteen 32-bit words");

@@ -1,1 +1,201 @@
-// Title, play and lost screens.
+// Title, play and lost screens: the game's state machine, its texts and its banners.
+
+#include "shell/screens.h"
+
+#include "render/font.h"
+#include "render/gl_state.h"
+#include "render/screen.h"
+#include "shell/app.h"
+#include "world/rng.h"
+#include "world/world.h"
+#include "world/world_draw.h"
+
+#include <GL/gl.h>      // Required for: blending and texture state, glReadPixels, glDrawPixels
+#include <GLFW/glfw3.h> // Required for: glfwGetKey, glfwGetMouseButton
+#include <cstdio>       // Required for: std::snprintf
+#include <cstdlib>      // Required for: std::rand
+#include <cstring>      // Required for: std::strlen
+
+// ----------------------------------------------------------------------------------------------
+// Constants
+// ----------------------------------------------------------------------------------------------
+
+static constexpr float LEVEL_BANNER_SECONDS = 2.5f;
+static constexpr float LOST_BANNER_SECONDS = 3.0f;
+static constexpr float LOSS_DEPTH = -200.0f;
+
+// ----------------------------------------------------------------------------------------------
+// State
+// ----------------------------------------------------------------------------------------------
+
+GameScreen screen = SCREEN_TITLE;
+float banner_timer = 0.0f;
+int level = 1;
+Sprite logo_sprite = {};
+
+// The last play frame, kept when the run is lost: the lost banner fades over it. What the back
+// buffer holds after a swap is undefined, so the lost screen cannot rely on it.
+static unsigned char lost_frame[640 * 480 * 4];
+
+// ----------------------------------------------------------------------------------------------
+// Static helpers
+// ----------------------------------------------------------------------------------------------
+
+static bool key_down(int key) {
+    return window != nullptr && glfwGetKey(window, key) == GLFW_PRESS;
+}
+
+static bool left_button_down() {
+    return window != nullptr && glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+}
+
+// Text is added over the frame: each call starts from the font texture and additive blending.
+static void begin_text() {
+    glEnable(GL_TEXTURE_2D);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glEnable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, TEX_FONT);
+}
+
+// The centring formula counts 32 text units per character.
+static int centred_x(const char *text) {
+    return 512 - 16 * static_cast<int>(std::strlen(text));
+}
+
+static void keep_lost_frame() {
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, window_width, window_height, GL_RGBA, GL_UNSIGNED_BYTE, lost_frame);
+}
+
+static void restore_lost_frame() {
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glViewport(0, 0, window_width, window_height);
+    begin_2d();
+    glRasterPos2i(0, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glDrawPixels(window_width, window_height, GL_RGBA, GL_UNSIGNED_BYTE, lost_frame);
+    end_2d();
+    glEnable(GL_DEPTH_TEST);
+}
+
+static void start_new_game() {
+    // The C library's generator is never seeded, so every run of the program plays the same
+    // sequence of layouts.
+    rng_seed(static_cast<uint32_t>(std::rand()));
+    banner_timer = LEVEL_BANNER_SECONDS;
+    new_game_pending = false;
+    distance_run = 0.0f;
+    init_game_vars();
+    screen = SCREEN_PLAY;
+}
+
+static void title_frame(double dt) {
+    draw_background();
+    glEnable(GL_TEXTURE_2D);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    draw_sprite(&logo_sprite, 1, window_width / 2, window_height / 2, 373.0f, 285.0f, 1.0f, dt);
+    end_2d();
+
+    begin_text();
+    glColor3f(200.0f / 255.0f, 150.0f / 255.0f, 0.0f);
+    std::snprintf(title_text, sizeof title_text, "Press Space to play");
+    print_text(75, 300, title_text, 0);
+
+    new_game_pending = key_down(GLFW_KEY_SPACE);
+}
+
+static void play_frame(double dt) {
+    if (key_down(GLFW_KEY_ESCAPE)) {
+        screen = SCREEN_TITLE;
+    }
+    // The button's state is read, not a click: holding it relaunches as soon as a planet catches.
+    if (orbit_planet != -1 && left_button_down()) {
+        orbit_planet = -1;
+        sat_vx = mouse_x - sat_sprite.x;
+        sat_vy = (window_height - mouse_y) - sat_sprite.y;
+    }
+
+    world_frame(static_cast<float>(dt));
+
+    begin_text();
+    glColor3f(1, 0, 0);
+    print_text(0, 710, "skerrow @ quorvane", 0);
+
+    banner_timer -= static_cast<float>(dt);
+    if (banner_timer > 0) {
+        const float b = banner_timer / 2.0f;
+        glColor3f(b, b, b);
+        std::snprintf(title_text, sizeof title_text, "Level %d", level);
+        print_text(centred_x(title_text), 400, title_text, 0);
+    }
+
+    const float shown = distance_run < 0.0f ? 0.0f : distance_run;
+    const bool lost = distance_run < LOSS_DEPTH;
+    if (lost) {
+        screen = SCREEN_LOST;
+        banner_timer = LOST_BANNER_SECONDS;
+    }
+    glColor3f(1, 0, 0);
+    std::snprintf(title_text, sizeof title_text, "Distance Run > %.1f Parsecs", shown);
+    print_text(0, 670, title_text, 0);
+
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    if (lost) {
+        keep_lost_frame();
+    }
+}
+
+static void lost_frame_work(double dt) {
+    restore_lost_frame();
+    begin_text();
+    banner_timer -= static_cast<float>(dt);
+    if (banner_timer > 0) {
+        const float b = banner_timer / 2.0f;
+        glColor3f(b, b, b);
+        std::snprintf(title_text, sizeof title_text, "Lost in Space !");
+        print_text(centred_x(title_text), 350, title_text, 1);
+    }
+    if (banner_timer < 0) {
+        screen = SCREEN_TITLE;
+    }
+}
+
+// ----------------------------------------------------------------------------------------------
+// Public functions
+// ----------------------------------------------------------------------------------------------
+
+void screens_setup_logo() {
+    logo_sprite = {};
+    logo_sprite.texture = TEX_LOGO;
+    logo_sprite.visible = 1;
+    logo_sprite.alpha = 1.0f;
+    logo_sprite.fade_speed = 0.0f;
+    logo_sprite.u_offset = 0.0f;
+    logo_sprite.v_offset = 0.0f;
+    logo_sprite.u_span = 1.0f;
+    logo_sprite.v_span = 1.0f;
+}
+
+void screens_frame(double dt) {
+    if (new_game_pending) {
+        start_new_game();
+    }
+    // Each block sees the screen as the blocks before it left it: a loss shows its banner in the
+    // same frame, while leaving the lost screen takes effect from the next.
+    if (screen == SCREEN_TITLE) {
+        title_frame(dt);
+    }
+    if (screen == SCREEN_PLAY) {
+        play_frame(dt);
+    }
+    if (screen == SCREEN_LOST) {
+        lost_frame_work(dt);
+    }
+}

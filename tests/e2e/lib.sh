@@ -1,0 +1,160 @@
+# Shared steps of the end-to-end tests: a private copy of the game folder, the game started in
+# it, its boxes answered and its window driven with xdotool. Sourced by each test script, which
+# runs under tests/support/with-display (DISPLAY is set) with SKERROW_GAME_DIR pointing at the
+# built game folder.
+
+set -u
+
+E2E_NAME=$(basename "$0" .sh)
+E2E_DIR=$(mktemp -d "/tmp/skerrow-$E2E_NAME.XXXXXX")
+GAME_PID=""
+GAME_STATUS=""
+
+fail() {
+    echo "FAIL [$E2E_NAME]: $*" >&2
+    if [ -f "$E2E_DIR/game/log" ]; then
+        echo "--- game log (last lines) ---" >&2
+        tr '\r' '\n' <"$E2E_DIR/game/log" | grep -v '^angle:' | tail -n 20 >&2
+    fi
+    exit 1
+}
+
+pass() {
+    echo "PASS [$E2E_NAME]${1:+: $1}"
+    exit 0
+}
+
+cleanup() {
+    if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
+        kill -9 "$GAME_PID" 2>/dev/null
+    fi
+    xdotool keyup Escape space 2>/dev/null
+    if [ "${E2E_KEEP:-0}" != 1 ]; then
+        rm -rf "$E2E_DIR"
+    fi
+}
+trap cleanup EXIT
+
+# Copies the built game folder, so a test can remove or damage files without touching the build.
+game_copy() {
+    [ -x "$SKERROW_GAME_DIR/skerrow" ] || fail "no game at $SKERROW_GAME_DIR"
+    cp -r "$SKERROW_GAME_DIR" "$E2E_DIR/game"
+}
+
+# Starts the game in its copy, standard output into log. Extra arguments are VAR=value pairs.
+game_start() {
+    (cd "$E2E_DIR/game" && exec env "$@" ${SKERROW_RUNNER:-} ./skerrow >log 2>stderr) &
+    GAME_PID=$!
+}
+
+# Waits up to $2 seconds (default 20) until the command in $1 succeeds.
+wait_for() {
+    local what=$1 limit=${2:-20} waited=0
+    while ! eval "$what" >/dev/null 2>&1; do
+        sleep 0.1
+        waited=$((waited + 1))
+        [ $waited -lt $((limit * 10)) ] || return 1
+    done
+    return 0
+}
+
+# The id of the top-level window titled exactly $1 (SDL's boxes are found this way only).
+window_by_name() {
+    xwininfo -name "$1" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p'
+}
+
+# Answers the start-up question: Return is Yes, Escape is No.
+answer_question() {
+    local key=$1 id
+    wait_for '[ -n "$(window_by_name "Start FullScreen?")" ]' 30 || fail "no start-up question"
+    id=$(window_by_name "Start FullScreen?")
+    sleep 0.3
+    xdotool key --window "$id" "$key"
+}
+
+# Dismisses the error box "Texture file: ... not found" with its OK button.
+dismiss_error_box() {
+    local id
+    wait_for '[ -n "$(window_by_name Quorvane)" ]' 30 || fail "no error box"
+    id=$(window_by_name Quorvane)
+    sleep 0.3
+    xdotool key --window "$id" Return
+    wait_for '[ -z "$(window_by_name Quorvane)" ]' 10 || fail "error box did not close"
+}
+
+# The game window's id, once it is open and titled.
+game_window() {
+    xdotool search --name '^Skerrow' 2>/dev/null | head -n 1
+}
+
+wait_game_window() {
+    wait_for '[ -n "$(game_window)" ]' 30 || fail "the game window did not open"
+    GAME_WINDOW=$(game_window)
+    xdotool windowfocus --sync "$GAME_WINDOW" 2>/dev/null || xdotool windowfocus "$GAME_WINDOW"
+}
+
+game_title() {
+    xdotool getwindowname "$GAME_WINDOW" 2>/dev/null
+}
+
+# The log with the per-frame debug lines split out.
+game_log() {
+    tr '\r' '\n' <"$E2E_DIR/game/log"
+}
+
+wait_log() {
+    wait_for "game_log | grep -q -- \"$1\"" "${2:-20}"
+}
+
+angle_lines() {
+    game_log | grep -c '^angle:'
+}
+
+# Waits for the game to end by itself and sets GAME_STATUS.
+wait_exit() {
+    local limit=${1:-20} waited=0
+    while kill -0 "$GAME_PID" 2>/dev/null; do
+        sleep 0.1
+        waited=$((waited + 1))
+        [ $waited -lt $((limit * 10)) ] || fail "the game did not end"
+    done
+    wait "$GAME_PID"
+    GAME_STATUS=$?
+    GAME_PID=""
+}
+
+# Holds Escape until the game ends; sets GAME_STATUS.
+quit_with_escape() {
+    xdotool windowfocus "$GAME_WINDOW" 2>/dev/null
+    xdotool keydown Escape
+    wait_exit 10
+    xdotool keyup Escape
+}
+
+# Presses a key in the game window for a few frames (the game polls keys once a frame).
+press_key() {
+    xdotool windowfocus "$GAME_WINDOW" 2>/dev/null
+    xdotool keydown "$1"
+    sleep 0.2
+    xdotool keyup "$1"
+}
+
+# Moves the pointer to window coordinates (x, y).
+pointer_to() {
+    xdotool mousemove --window "$GAME_WINDOW" "$1" "$2"
+}
+
+click_left() {
+    xdotool mousedown 1
+    sleep 0.15
+    xdotool mouseup 1
+}
+
+screenshot() {
+    import -window root "$1" 2>/dev/null || xwd -root -silent | convert xwd:- "$1"
+}
+
+# Mean brightness (0..1) of a region WxH+X+Y of a screenshot.
+region_brightness() {
+    convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:
+}
