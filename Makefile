@@ -58,5 +58,13 @@ bench: deps-extra $(BUILD)/CMakeCache.txt
 	$(BUILD)/tools/bench/bench_tilemap
 	tests/support/with-display $(BUILD)/tools/bench/bench_world
 
+FUZZ_SECONDS ?= 60
+
+# Builds the libFuzzer targets with clang in a folder of their own and runs each for FUZZ_SECONDS.
+fuzz: deps-extra
+	cmake -S . -B build-fuzz -DSKERROW_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-fuzz -j $(JOBS)
+	tools/fuzz/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz
