@@ -2,14 +2,14 @@
 
 #include "platform/sound.h"
 
-#include <SDL2/SDL.h>               // Required for: SDL_InitSubSystem, SDL_OpenAudioDevice, SDL_LockAudioDevice
-#include <atomic>                   // Required for: std::atomic
-#include <cstdint>                  // Required for: int16_t
-#include <cstring>                  // Required for: std::memset
-#include <fstream>                  // Required for: std::ifstream
+#include <SDL2/SDL.h> // Required for: SDL_InitSubSystem, SDL_OpenAudioDevice, SDL_LockAudioDevice
+#include <atomic>     // Required for: std::atomic
+#include <cstdint>    // Required for: int16_t
+#include <cstring>    // Required for: std::memset
+#include <fstream>    // Required for: std::ifstream
 #include <libopenmpt/libopenmpt.hpp> // Required for: openmpt::module
-#include <new>                      // Required for: placement new
-#include <ostream>                  // Required for: std::ostream
+#include <new>                       // Required for: placement new
+#include <ostream>                   // Required for: std::ostream
 
 // ----------------------------------------------------------------------------------------------
 // Constants
@@ -170,7 +170,7 @@ int FMUSIC_SetMasterVolume(FMUSIC_MODULE *song, int volume) {
 }
 
 int FMUSIC_FreeSong(FMUSIC_MODULE *song) {
-    if (song == nullptr) {
+    if (song == nullptr || song->module == nullptr) {
         return 0;
     }
     if (device != 0) {
