@@ -1,0 +1,47 @@
+// The 3DS mesh record and its reader.
+#pragma once
+
+#include <cstdint>
+
+#include "math/vec3.h"
+
+// Entries of each array in a Mesh; longer lists in a file are cut to it.
+constexpr int MESH_CAPACITY = 8000;
+
+// One triangle: three positions in Mesh::vertices (each a 16-bit file value, zero-extended).
+struct MeshFace {
+    int32_t a, b, c;
+};
+
+// A triangle mesh as read from a 3DS file; owned by the caller, never cleared by the reader.
+struct Mesh {
+    char name[20]; // NUL-terminated only when the name is shorter than 20 bytes
+    int32_t vertex_count;
+    int32_t face_count;
+    Vec3 vertices[MESH_CAPACITY];
+    Vec3 vertex_normals[MESH_CAPACITY];
+    MeshFace faces[MESH_CAPACITY];
+    Vec3 face_normals[MESH_CAPACITY];
+    float uvs[MESH_CAPACITY][2]; // (u, v) per vertex, from the last mapping list
+};
+
+// Reads the 3DS file at path into mesh, printing a line per chunk; with compute_normals non-zero
+// also fills face_normals and vertex_normals. Returns -1 (record untouched, nothing printed) when
+// the file cannot be opened, otherwise 1.
+//
+// Every list overwrites its arrays from entry 0; entries past the new count keep their contents.
+// Files that break the format are read as far as they make sense, never outside the record:
+// - a list longer than MESH_CAPACITY keeps its first MESH_CAPACITY entries and stores that
+//   count; the rest of the list is skipped;
+// - a list or a chunk header cut short by the end of the file ends the walk; the count stored is
+//   that of the whole entries read (a face list cut short still gets its vertex normals);
+// - a chunk length below 6 ends the walk, as does a chunk to be skipped whose end lies past the
+//   end of the file; container, object and list chunks do not use their length, so a file cut
+//   short inside one of them is read up to its end;
+// - a face with an index at or above vertex_count (or MESH_CAPACITY) is kept as read, but its
+//   normal is that of a degenerate face (not a number) and the index adds to no vertex normal;
+// - an object name of 20 or more bytes keeps its first 20 bytes, without a NUL; the rest of the
+//   name is skipped up to and including its NUL.
+// Degenerate faces and vertices no face uses get normals that are not numbers (0 / 0).
+// One call at a time: the file streams through one fixed buffer of the reader's own.
+int load_3ds(Mesh *mesh, const char *path, int compute_normals);
