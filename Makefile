@@ -48,9 +48,37 @@ play: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target skerrow media
 	cd $(BUILD)/game && ./skerrow
 
-test: deps-test $(BUILD)/CMakeCache.txt
+ASAN_BUILD = build-asan
+SOAK_SECONDS ?= 600
+# Reports from system libraries are suppressed narrowly in these files; see their comments.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=32 \
+    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+test: deps-test $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE soak
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -LE e2e
+
+$(ASAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(ASAN_BUILD) -DSKERROW_WERROR=ON -DSKERROW_SANITIZE=ON -DSKERROW_BENCH=OFF \
+	    -DCMAKE_BUILD_TYPE=Debug -DSKERROW_SOAK_SECONDS=60
+
+# The sanitizer build of the game played with random input for SOAK_SECONDS.
+soak: deps-test $(ASAN_BUILD)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target skerrow media
+	$(SANITIZER_ENV) SOAK_SECONDS=$(SOAK_SECONDS) SKERROW_GAME_DIR=$(CURDIR)/$(ASAN_BUILD)/game \
+	    SKERROW_XVFB_SCREEN=900x700x24 tests/support/with-display bash tests/soak/soak.sh
+
+# The display-free unit tests under valgrind; any error or leak fails.
+memcheck: deps-extra $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+	tests/support/memcheck $(BUILD)
+
+screenshots: deps-test $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target skerrow media
+	tests/support/with-display bash tools/screenshots.sh $(BUILD)/game docs
 
 bench: deps-extra $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target bench_world bench_mesh bench_tilemap

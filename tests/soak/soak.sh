@@ -1,0 +1,118 @@
+# Plays the real game with random input for SOAK_SECONDS (default 600) and fails on a crash, a
+# sanitizer report, a hang, or memory that keeps growing after the first minute. Prints a
+# summary: runs started, minutes played, frames per second (min / median / max), peak memory.
+#
+# Runs under tests/support/with-display with a screen larger than the window, so the pointer can
+# go beyond the window's edges. SKERROW_GAME_DIR is the game folder to play (a sanitizer build's).
+source "$(dirname "$0")/../e2e/lib.sh"
+
+SOAK_SECONDS=${SOAK_SECONDS:-600}
+# Memory may settle during the first minute (caches, the sanitizer's pools); after it, growth
+# beyond this many kilobytes counts as a leak.
+GROWTH_LIMIT_KB=2048
+HANG_SECONDS=10
+
+rss_kb() {
+    sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$GAME_PID/status" 2>/dev/null
+}
+
+random() {
+    echo $((RANDOM % $1))
+}
+
+# One random burst of input; never Escape.
+random_input() {
+    case $(random 10) in
+        0 | 1 | 2)
+            # Anywhere on the screen, inside the window or beyond its right and bottom edges.
+            xdotool mousemove "$(random 900)" "$(random 700)"
+            ;;
+        3 | 4)
+            xdotool mousemove "$(random 640)" "$(random 240)" click 1
+            ;;
+        5)
+            xdotool mousedown 1
+            sleep 0.$(random 10)
+            xdotool mouseup 1
+            ;;
+        6 | 7)
+            xdotool key space
+            ;;
+        8)
+            xdotool key --repeat "$(random 12)" --delay 20 F1
+            ;;
+        9)
+            xdotool keydown F2
+            sleep 0.$(random 10)
+            xdotool keyup F2
+            ;;
+    esac
+}
+
+sanitizer_report() {
+    grep -q -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$E2E_DIR/game/stderr"
+}
+
+game_copy
+game_start ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+    LSAN_OPTIONS="${LSAN_OPTIONS:-}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+answer_question Escape
+wait_game_window
+
+# Every frame sets the window title; each change reaches the spy as a line, so a frame loop that
+# stops shows as a spy that stops.
+xprop -id "$GAME_WINDOW" -spy WM_NAME >"$E2E_DIR/title-spy" 2>/dev/null &
+spy_pid=$!
+
+start=$(date +%s)
+next_sample=$start
+baseline_kb=""
+peak_kb=0
+fps_samples=()
+last_spy_lines=0
+last_spy_change=$start
+
+while :; do
+    now=$(date +%s)
+    [ $((now - start)) -lt "$SOAK_SECONDS" ] || break
+    kill -0 "$GAME_PID" 2>/dev/null || { wait "$GAME_PID"; fail "the game ended (status $?)"; }
+    sanitizer_report && fail "sanitizer report: $(grep -m1 -E 'ERROR|runtime error' "$E2E_DIR/game/stderr")"
+
+    random_input
+    sleep 0.0$(random 10)
+
+    spy_lines=$(wc -l <"$E2E_DIR/title-spy")
+    if [ "$spy_lines" != "$last_spy_lines" ]; then
+        last_spy_lines=$spy_lines
+        last_spy_change=$now
+    elif [ $((now - last_spy_change)) -ge $HANG_SECONDS ]; then
+        fail "hang: the title has not changed for ${HANG_SECONDS}s"
+    fi
+
+    if [ "$now" -ge "$next_sample" ]; then
+        next_sample=$((now + 10))
+        kb=$(rss_kb)
+        fps=$(sed -n 's/^Skerrow (\([0-9.]*\) FPS)$/\1/p' <<<"$(game_title)")
+        [ -n "$fps" ] && [ "$fps" != "0.0" ] && fps_samples+=("$fps")
+        [ "$kb" -gt "$peak_kb" ] && peak_kb=$kb
+        elapsed=$((now - start))
+        if [ $elapsed -ge 60 ] && [ -z "$baseline_kb" ]; then
+            baseline_kb=$kb
+        fi
+        echo "soak: ${elapsed}s rss ${kb} kB fps ${fps:-?} runs $(game_log | grep -c '^Init Game Vars$')"
+        if [ -n "$baseline_kb" ] && [ $((kb - baseline_kb)) -gt $GROWTH_LIMIT_KB ]; then
+            fail "memory grew from $baseline_kb kB to $kb kB after the first minute"
+        fi
+    fi
+done
+
+kill "$spy_pid" 2>/dev/null
+quit_with_escape
+sanitizer_report && fail "sanitizer report at exit: $(grep -m1 -E 'ERROR|runtime error' "$E2E_DIR/game/stderr")"
+[ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS"
+
+runs=$(game_log | grep -c '^Init Game Vars$')
+fps_summary=$(printf '%s\n' "${fps_samples[@]}" | sort -n |
+    awk '{ v[NR] = $1 } END { if (NR) printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR]; else printf "none" }')
+minutes=$(awk -v s="$SOAK_SECONDS" 'BEGIN { printf "%.1f", s / 60 }')
+pass "runs started $runs, minutes played $minutes, fps (min / median / max) $fps_summary, peak memory $((peak_kb / 1024)) MB"
