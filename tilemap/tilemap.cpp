@@ -1,1 +1,461 @@
-// FMP tile-map reading into the one TileMap state.
+// FMP tile-map reading into the one TileMap state, block graphics into GL textures.
+
+#include "tilemap/tilemap.h"
+
+#include <cstdio>  // Required for: FILE, fopen(), fgetc(), fseek(), fread(), fclose()
+#include <cstdlib> // Required for: malloc(), calloc(), free()
+#include <cstring> // Required for: memcmp(), memcpy()
+
+#include <GL/gl.h> // Required for: glBindTexture(), glTexParameteri(), glTexImage2D()
+
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
+
+#define CHUNK_HEADER_SIZE 8
+#define HEADER_SIZE 24
+#define BLOCK_FIELDS_SIZE 32
+#define ANIM_STRUCT_SIZE 16
+// Frame entries and cells store byte offsets of 32-byte block records, whatever the record size.
+#define BLOCK_OFFSET_UNIT 32
+
+// ---------------------------------------------------------------------------------------------
+// State
+// ---------------------------------------------------------------------------------------------
+
+TileMap tile_map;
+
+// Set once this parse has read MPHD: the chunks sized by the header need it first.
+static bool header_read = false;
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+// ---------------------------------------------------------------------------------------------
+
+// calloc that never answers null for an empty array, so a present chunk always leaves one.
+static void *alloc_zeroed(size_t count, size_t size) {
+    return calloc(count == 0 ? 1 : count, size);
+}
+
+static int fail(int code) {
+    tile_map.error = code;
+    return -1;
+}
+
+static uint8_t widen5(int f) {
+    const int x = f << 3;
+    return (uint8_t)(x | (x >> 5));
+}
+
+static uint8_t widen6(int f) {
+    const int x = f << 2;
+    return (uint8_t)(x | (x >> 6));
+}
+
+// Magenta is the transparent colour of the direct-colour depths.
+static uint8_t key_alpha(const uint8_t *rgba) {
+    return (rgba[0] == 255 && rgba[1] == 0 && rgba[2] == 255) ? 0 : 255;
+}
+
+static int bytes_per_pixel(int depth) {
+    switch (depth) {
+        case 8:
+            return 1;
+        case 15:
+        case 16:
+            return 2;
+        case 24:
+            return 3;
+        case 32:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+// Converts one graphic of n pixels into RGBA; an unsupported depth leaves rgba untouched.
+static void convert_pixels(const uint8_t *src, uint8_t *rgba, size_t n) {
+    const int depth = tile_map.block_depth;
+    for (size_t i = 0; i < n; i++, rgba += 4) {
+        switch (depth) {
+            case 8: {
+                const size_t at = (size_t)src[0] * 3;
+                if (at + 3 <= (size_t)tile_map.palette_bytes) {
+                    memcpy(rgba, tile_map.palette + at, 3);
+                } else {
+                    rgba[0] = rgba[1] = rgba[2] = 0;
+                }
+                rgba[3] = src[0] == 0 ? 0 : 255;
+                src += 1;
+                break;
+            }
+            case 15:
+                rgba[0] = widen5((src[0] >> 2) & 31);
+                rgba[1] = widen5(((src[0] & 3) << 3) | (src[1] >> 5));
+                rgba[2] = widen5(src[1] & 31);
+                rgba[3] = key_alpha(rgba);
+                src += 2;
+                break;
+            case 16:
+                rgba[0] = widen5(src[0] >> 3);
+                rgba[1] = widen6(((src[0] & 7) << 3) | (src[1] >> 5));
+                rgba[2] = widen5(src[1] & 31);
+                rgba[3] = key_alpha(rgba);
+                src += 2;
+                break;
+            case 24:
+                rgba[0] = src[0];
+                rgba[1] = src[1];
+                rgba[2] = src[2];
+                rgba[3] = key_alpha(rgba);
+                src += 3;
+                break;
+            case 32:
+                rgba[0] = src[1];
+                rgba[1] = src[2];
+                rgba[2] = src[3];
+                rgba[3] = src[0];
+                src += 4;
+                break;
+            default:
+                return;
+        }
+    }
+}
+
+// A frame_list index stored as a byte offset from the end of the ANDT data.
+static int64_t anim_index(const uint8_t *p, uint32_t length) {
+    return ((int64_t)(int32_t)tilemap_u32(p) + length) / 4;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Value readers
+// ---------------------------------------------------------------------------------------------
+
+uint32_t tilemap_be32(const uint8_t *p) {
+    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
+
+uint32_t tilemap_u16(const uint8_t *p) {
+    if (tile_map.little_endian) {
+        return (uint32_t)p[0] | (uint32_t)p[1] << 8;
+    }
+    return (uint32_t)p[0] << 8 | p[1];
+}
+
+uint32_t tilemap_u32(const uint8_t *p) {
+    if (tile_map.little_endian) {
+        return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+    }
+    return tilemap_be32(p);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Chunk readers
+// ---------------------------------------------------------------------------------------------
+
+int tilemap_read_header(const uint8_t *data, uint32_t length) {
+    // Layers and block records are sized by the first header; a second one would outgrow them.
+    if (length < 1 || header_read) {
+        return fail(MAP_ERR_FORMAT);
+    }
+    if (data[0] != 0) {
+        return fail(MAP_ERR_HEADER);
+    }
+    if (length < HEADER_SIZE) {
+        return fail(MAP_ERR_FORMAT);
+    }
+    tile_map.little_endian = data[2] == 1 ? 1 : 0;
+    tile_map.map_width = (int)tilemap_u16(data + 4);
+    tile_map.map_height = (int)tilemap_u16(data + 6);
+    tile_map.block_width = (int)tilemap_u16(data + 12);
+    tile_map.block_height = (int)tilemap_u16(data + 14);
+    tile_map.block_depth = (int)tilemap_u16(data + 16);
+    tile_map.block_record_size = (int)tilemap_u16(data + 18);
+    tile_map.block_count = (int)tilemap_u16(data + 20);
+    tile_map.graphic_count = (int)tilemap_u16(data + 22);
+    header_read = true;
+    return 0;
+}
+
+int tilemap_read_palette(const uint8_t *data, uint32_t length) {
+    free(tile_map.palette);
+    tile_map.palette_bytes = 0;
+    tile_map.palette = (uint8_t *)alloc_zeroed(length, 1);
+    if (tile_map.palette == nullptr) {
+        return fail(MAP_ERR_MEMORY);
+    }
+    memcpy(tile_map.palette, data, length);
+    tile_map.palette_bytes = (int)length;
+    return 0;
+}
+
+int tilemap_read_blocks(const uint8_t *data, uint32_t length) {
+    if (!header_read) {
+        return fail(MAP_ERR_FORMAT);
+    }
+    const size_t count = (size_t)tile_map.block_count;
+    const size_t stride = (size_t)tile_map.block_record_size;
+    if (count > 0 && (count - 1) * stride + BLOCK_FIELDS_SIZE > length) {
+        return fail(MAP_ERR_FORMAT);
+    }
+    const int64_t graphic_bytes =
+        (int64_t)tile_map.block_width * tile_map.block_height * ((tile_map.block_depth + 1) / 8);
+    if (graphic_bytes == 0) {
+        return fail(MAP_ERR_FORMAT);
+    }
+
+    free(tile_map.blocks);
+    tile_map.blocks = (BlockRecord *)alloc_zeroed(count, sizeof(BlockRecord));
+    if (tile_map.blocks == nullptr) {
+        return fail(MAP_ERR_MEMORY);
+    }
+    for (size_t i = 0; i < count; i++) {
+        const uint8_t *r = data + i * stride;
+        BlockRecord *b = &tile_map.blocks[i];
+        for (int k = 0; k < 4; k++) {
+            b->graphic[k] = (int32_t)((int32_t)tilemap_u32(r + 4 * k) / graphic_bytes);
+        }
+        b->extra1 = (int32_t)tilemap_u32(r + 16);
+        b->extra2 = (int32_t)tilemap_u32(r + 20);
+        b->extra3 = (uint16_t)tilemap_u16(r + 24);
+        b->extra4 = (uint16_t)tilemap_u16(r + 26);
+        b->extra5 = r[28];
+        b->extra6 = r[29];
+        b->extra7 = r[30];
+        b->flags = r[31];
+    }
+    return 0;
+}
+
+int tilemap_read_anims(const uint8_t *data, uint32_t length) {
+    // The structures are counted back from the end of the data up to the terminator.
+    int64_t terminator = (int64_t)length - ANIM_STRUCT_SIZE;
+    int count = 0;
+    while (terminator >= 0 && data[terminator] != 255) {
+        terminator -= ANIM_STRUCT_SIZE;
+        count++;
+    }
+    if (terminator < 0) {
+        return fail(MAP_ERR_FORMAT);
+    }
+    const int frames = (int)(terminator / 4);
+
+    free(tile_map.anims);
+    free(tile_map.frame_list);
+    tile_map.frame_list = nullptr;
+    tile_map.frame_count = 0;
+    tile_map.anim_count = count;
+    tile_map.anims = (AnimRecord *)alloc_zeroed((size_t)count, sizeof(AnimRecord));
+    if (tile_map.anims == nullptr) {
+        return fail(MAP_ERR_MEMORY);
+    }
+    tile_map.frame_list = (int32_t *)alloc_zeroed((size_t)frames, sizeof(int32_t));
+    if (tile_map.frame_list == nullptr) {
+        return fail(MAP_ERR_MEMORY);
+    }
+    tile_map.frame_count = frames;
+    for (int i = 0; i < frames; i++) {
+        tile_map.frame_list[i] = (int32_t)tilemap_u32(data + 4 * i) / BLOCK_OFFSET_UNIT;
+    }
+
+    for (int k = 0; k < count; k++) {
+        const uint8_t *s = data + length - (size_t)ANIM_STRUCT_SIZE * (k + 1);
+        const int64_t current = anim_index(s + 4, length);
+        const int64_t first = anim_index(s + 8, length);
+        const int64_t end = anim_index(s + 12, length);
+        if (current < 0 || current >= frames || first < 0 || first >= frames || end < 0 ||
+            end > frames) {
+            return fail(MAP_ERR_FORMAT);
+        }
+        AnimRecord *a = &tile_map.anims[k];
+        a->mode = s[0] == 255 ? (int32_t)ANIM_LIST_END : (int32_t)s[0];
+        a->delay = s[1];
+        a->countdown = s[2];
+        a->extra = s[3];
+        a->current = (int32_t)current;
+        a->first = (int32_t)first;
+        a->end = (int32_t)end;
+    }
+    return 0;
+}
+
+int tilemap_read_graphics(const uint8_t *data, uint32_t length) {
+    if (!header_read) {
+        return fail(MAP_ERR_FORMAT);
+    }
+    if (tile_map.block_depth == 8 && tile_map.palette == nullptr) {
+        return fail(MAP_ERR_FORMAT);
+    }
+    const size_t pixels = (size_t)tile_map.block_width * (size_t)tile_map.block_height;
+    const size_t graphic_size = pixels * (size_t)bytes_per_pixel(tile_map.block_depth);
+    if (graphic_size * (size_t)tile_map.graphic_count > length) {
+        return fail(MAP_ERR_FORMAT);
+    }
+
+    uint8_t *staging = (uint8_t *)alloc_zeroed(pixels, 4);
+    if (staging == nullptr) {
+        return fail(MAP_ERR_MEMORY);
+    }
+    for (int g = 0; g < tile_map.graphic_count; g++) {
+        convert_pixels(data + graphic_size * (size_t)g, staging, pixels);
+        glBindTexture(GL_TEXTURE_2D, (GLuint)(tile_map.texture_base + g));
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tile_map.block_width, tile_map.block_height, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, staging);
+    }
+    free(staging);
+    return 0;
+}
+
+int tilemap_read_layer(const uint8_t *data, uint32_t length, int layer) {
+    if (!header_read || layer < 0 || layer >= TILEMAP_LAYERS) {
+        return fail(MAP_ERR_FORMAT);
+    }
+    const size_t cells = (size_t)tile_map.map_width * (size_t)tile_map.map_height;
+    if (cells * 2 > length) {
+        return fail(MAP_ERR_FORMAT);
+    }
+
+    if (tile_map.current_cells == tile_map.layers[layer]) {
+        tile_map.current_cells = nullptr;
+    }
+    free(tile_map.layers[layer]);
+    int32_t *out = (int32_t *)alloc_zeroed(cells, sizeof(int32_t));
+    tile_map.layers[layer] = out;
+    if (out == nullptr) {
+        return fail(MAP_ERR_MEMORY);
+    }
+    for (size_t i = 0; i < cells; i++) {
+        const int32_t v = (int32_t)tilemap_u16(data + 2 * i);
+        // Block cells hold record offsets; animation cells the negated structure offset.
+        out[i] = v <= 32767 ? v / BLOCK_OFFSET_UNIT : (v - 65536) / 16;
+    }
+    if (layer == 0) {
+        tile_map.current_cells = out;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+// ---------------------------------------------------------------------------------------------
+
+void tilemap_clear() {
+    free(tile_map.palette);
+    free(tile_map.blocks);
+    free(tile_map.anims);
+    free(tile_map.frame_list);
+    tile_map.palette = nullptr;
+    tile_map.palette_bytes = 0;
+    tile_map.blocks = nullptr;
+    tile_map.anims = nullptr;
+    tile_map.frame_list = nullptr;
+    tile_map.frame_count = 0;
+    for (int n = 0; n < TILEMAP_LAYERS; n++) {
+        free(tile_map.layers[n]);
+        free(tile_map.row_index[n]);
+        tile_map.layers[n] = nullptr;
+        tile_map.row_index[n] = nullptr;
+    }
+    tile_map.current_cells = nullptr;
+    tile_map.current_rows = nullptr;
+}
+
+int tilemap_parse(const uint8_t *image, int texture_base) {
+    tilemap_clear();
+    tile_map.texture_base = texture_base;
+    tile_map.error = MAP_OK;
+    header_read = false;
+
+    if (memcmp(image, "FORM", 4) != 0) {
+        return fail(MAP_ERR_FORMAT);
+    }
+    const uint32_t form_size = tilemap_be32(image + 4);
+    if (form_size < 4 || memcmp(image + 8, "FMAP", 4) != 0) {
+        return fail(MAP_ERR_FORMAT);
+    }
+
+    const uint64_t form_end = (uint64_t)form_size + 8;
+    uint64_t at = 12;
+    int64_t remaining = (int64_t)form_size - 4;
+    while (remaining > 0) {
+        if (at + CHUNK_HEADER_SIZE > form_end) {
+            return fail(MAP_ERR_FORMAT);
+        }
+        const uint8_t *tag = image + at;
+        const uint32_t length = tilemap_be32(image + at + 4);
+        if (at + CHUNK_HEADER_SIZE + length > form_end) {
+            return fail(MAP_ERR_FORMAT);
+        }
+        const uint8_t *data = tag + CHUNK_HEADER_SIZE;
+
+        if (memcmp(tag, "MPHD", 4) == 0) {
+            tilemap_read_header(data, length);
+        } else if (memcmp(tag, "CMAP", 4) == 0) {
+            tilemap_read_palette(data, length);
+        } else if (memcmp(tag, "BKDT", 4) == 0) {
+            tilemap_read_blocks(data, length);
+        } else if (memcmp(tag, "ANDT", 4) == 0) {
+            tilemap_read_anims(data, length);
+        } else if (memcmp(tag, "BGFX", 4) == 0) {
+            tilemap_read_graphics(data, length);
+        } else if (memcmp(tag, "BODY", 4) == 0) {
+            tilemap_read_layer(data, length, 0);
+        } else if (memcmp(tag, "LYR", 3) == 0 && tag[3] >= '1' && tag[3] <= '7') {
+            tilemap_read_layer(data, length, tag[3] - '0');
+        }
+
+        remaining -= (int64_t)length + CHUNK_HEADER_SIZE;
+        at += CHUNK_HEADER_SIZE + (uint64_t)length;
+        if (tile_map.error != MAP_OK) {
+            tilemap_clear();
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int tilemap_load_file(const char *path, int texture_base) {
+    tile_map.error = MAP_OK;
+    FILE *file = fopen(path, "rb");
+    if (file == nullptr) {
+        return fail(MAP_ERR_OPEN);
+    }
+
+    uint8_t peek[8];
+    for (int i = 0; i < 8; i++) {
+        const int c = fgetc(file);
+        if (c == EOF) {
+            fclose(file);
+            return fail(MAP_ERR_FORMAT);
+        }
+        peek[i] = (uint8_t)c;
+    }
+    if (memcmp(peek, "FORM", 4) != 0) {
+        fclose(file);
+        return fail(MAP_ERR_FORMAT);
+    }
+
+    const size_t size = (size_t)tilemap_be32(peek + 4) + 8;
+    uint8_t *image = (uint8_t *)malloc(size);
+    if (image == nullptr) {
+        fclose(file);
+        return fail(MAP_ERR_MEMORY);
+    }
+    if (fseek(file, 0, SEEK_SET) != 0 || fread(image, 1, size, file) != size) {
+        fclose(file);
+        free(image);
+        return fail(MAP_ERR_FORMAT);
+    }
+    fclose(file);
+
+    const int result = tilemap_parse(image, texture_base);
+    free(image);
+    return result;
+}

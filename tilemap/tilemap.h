@@ -1,0 +1,183 @@
+// The FMP tile map: its one state, the reader, cell and animation access, and drawing.
+#pragma once
+
+#include <cstdint>
+
+// Layers a map can hold: layer 0 from BODY, layer n from LYRn.
+constexpr int TILEMAP_LAYERS = 8;
+
+// Codes left in TileMap::error by a failed load.
+enum TileMapError {
+    MAP_OK = 0,
+    MAP_ERR_MEMORY = 1,
+    MAP_ERR_FORMAT = 2,
+    MAP_ERR_OPEN = 3,
+    MAP_ERR_HEADER = 4,
+};
+
+// Values of AnimRecord::mode; any other value never changes frame.
+enum AnimMode {
+    ANIM_LIST_END = -1, // the terminator's mode (255 in the file)
+    ANIM_STILL = 0,
+    ANIM_LOOP_FORWARD = 1,
+    ANIM_LOOP_BACKWARD = 2,
+    ANIM_ONCE = 3,
+    ANIM_ONCE_HOLD = 4,
+    ANIM_PINGPONG_UP = 5,
+    ANIM_PINGPONG_DOWN = 6,
+    ANIM_PINGPONG_DOWN_RETURNING = 7,
+    ANIM_PINGPONG_UP_RETURNING = 8,
+    ANIM_ONCE_DONE = 9,
+};
+
+// Bits of BlockRecord::flags read by the drawing; bits 0 to 4 are kept but not used.
+enum BlockFlag {
+    BLOCK_RAISED = 0x20,
+    BLOCK_FLIP_H = 0x40,
+    BLOCK_FLIP_V = 0x80,
+};
+
+// One block definition (one BKDT record).
+struct BlockRecord {
+    // Graphic indices: [0] base, [1] overlay; of a raised block, its left, top, right and
+    // bottom side faces.
+    int32_t graphic[4];
+    int32_t extra1, extra2; // application values, kept but not used
+    uint16_t extra3, extra4;
+    uint8_t extra5, extra6, extra7;
+    uint8_t flags; // BLOCK_ bits
+};
+
+// One block animation: a run of frame_list entries stepped by tilemap_step_anims.
+struct AnimRecord {
+    int32_t mode;      // an AnimMode
+    int32_t delay;     // ticks a frame is held beyond the first
+    int32_t countdown; // ticks left before the next frame change
+    int32_t extra;     // application value, not used
+    int32_t current;   // frame_list index shown now
+    int32_t first;     // first frame_list index of the animation
+    int32_t end;       // one past its last frame_list index
+};
+
+// The loaded map. A cell value v >= 0 shows blocks[v]; v < 0 follows animation -v - 1.
+struct TileMap {
+    int error = MAP_OK; // TileMapError of the last failed load
+    int little_endian = 0;
+    int map_width = 0, map_height = 0; // cells of every layer
+    int block_width = 0, block_height = 0;
+    int block_depth = 0; // bits per pixel of the block graphics
+    int block_record_size = 0;
+    int block_count = 0;
+    int graphic_count = 0;
+    uint8_t *palette = nullptr; // the CMAP data: red, green, blue per colour
+    int palette_bytes = 0;      // bytes in palette
+    BlockRecord *blocks = nullptr;
+    int anim_count = 0;
+    AnimRecord *anims = nullptr;
+    int32_t *frame_list = nullptr; // block indices the animations step through
+    int frame_count = 0;           // entries in frame_list
+    int32_t *layers[TILEMAP_LAYERS] = {};
+    int32_t **row_index[TILEMAP_LAYERS] = {}; // per layer, the start of every row, on request
+    int32_t *current_cells = nullptr;         // one of layers, or none
+    int32_t **current_rows = nullptr;         // the current layer's row index, or none
+    int texture_base = 100;                   // GL texture name of block graphic 0
+};
+
+// The one map. Written by the reader (every parse clears it first) and by the cell and
+// animation operations; the header values, anim_count, little_endian, texture_base and error
+// survive tilemap_clear.
+extern TileMap tile_map;
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+//
+// Well-formed files load as their chunks say. A file whose sizes, counts or order do not fit is
+// refused with MAP_ERR_FORMAT and the state cleared, never read past its buffers:
+// - a FORM size below 4, a chunk header or chunk data running past the FORM data;
+// - an MPHD shorter than 24 bytes, or a second MPHD;
+// - a BKDT, BGFX, BODY or LYRn chunk before MPHD, or an 8-bit BGFX before any CMAP;
+// - BKDT records, BGFX pixels or layer cells running past their chunk;
+// - a graphic size (block_width x block_height x bytes per pixel) of 0 in a BKDT chunk;
+// - an ANDT chunk without a terminator structure, or with an animation whose current or
+//   first frame lies outside frame_list or whose end lies past it.
+// A palette index beyond the CMAP data reads as black. Cell values, block graphics and frame
+// entries are kept as the file gives them, so they may name records that were never loaded
+// (tilemap_block_at resolves those safely). A chunk seen twice replaces the first one's array.
+// ---------------------------------------------------------------------------------------------
+
+// Loads the FMP file at path into tile_map, graphics g as textures texture_base + g (needs a
+// current GL context when the file has graphics). 0, or -1 with tile_map.error set; a file that
+// cannot be opened or read whole keeps the previous map.
+int tilemap_load_file(const char *path, int texture_base);
+
+// Parses a complete file image (from "FORM" on, at least FORM size + 8 bytes) into tile_map,
+// after clearing it. 0, or -1 with tile_map.error set and the state cleared. Only reads image.
+int tilemap_parse(const uint8_t *image, int texture_base);
+
+// Frees every array of tile_map and forgets the current layer; GL textures are kept.
+void tilemap_clear();
+
+// Chunk readers run by tilemap_parse on one chunk's data; 0, or -1 with tile_map.error set.
+int tilemap_read_header(const uint8_t *data, uint32_t length);
+int tilemap_read_palette(const uint8_t *data, uint32_t length);
+int tilemap_read_blocks(const uint8_t *data, uint32_t length);
+int tilemap_read_anims(const uint8_t *data, uint32_t length);
+int tilemap_read_graphics(const uint8_t *data, uint32_t length);
+int tilemap_read_layer(const uint8_t *data, uint32_t length, int layer);
+
+// Four bytes, most significant first.
+uint32_t tilemap_be32(const uint8_t *p);
+// Two bytes in the map's byte order (tile_map.little_endian), 0..65535.
+uint32_t tilemap_u16(const uint8_t *p);
+// Four bytes in the map's byte order.
+uint32_t tilemap_u32(const uint8_t *p);
+
+// ---------------------------------------------------------------------------------------------
+// Cells, layers and animations (no GL calls). The caller keeps x in 0..map_width - 1 and y in
+// 0..map_height - 1, and reads or writes cells only while a layer is current.
+// ---------------------------------------------------------------------------------------------
+
+// Makes layer n current with its row index; n, or -1 (nothing changed) when n is outside 0..7
+// or layer n is not loaded.
+int tilemap_select_layer(int n);
+
+// The block a cell value shows, animations resolved at the time of the call; a value naming no
+// loaded block, animation or frame gives an all-zero record of the tile map's own.
+const BlockRecord *tilemap_block_of(int32_t value);
+
+// The block shown at cell (x, y) of the current layer, as tilemap_block_of resolves it.
+const BlockRecord *tilemap_block_at(int x, int y);
+
+// Stores value at cell (x, y) of the current layer; a negative value follows an animation.
+void tilemap_put_cell(int x, int y, int32_t value);
+
+// Rebuilds the row index of every loaded layer; 0, or -1 when an allocation fails (the layer
+// that failed has none, the layers after it keep their old ones).
+int tilemap_build_row_index();
+
+// Puts every animation back on its starting frame, phase and countdown.
+void tilemap_restart_anims();
+
+// Advances every animation by one tick.
+void tilemap_step_anims();
+
+// ---------------------------------------------------------------------------------------------
+// Drawing a rectangle of the current layer: columns x rows cells from (x0, y0), the first at
+// (left, top), columns towards +x by cell_w, rows towards -y by cell_h, the map plane at z =
+// depth. Each returns 0. The caller keeps the rectangle inside the current layer, sets up the
+// matrices and enables 2D texturing; the drawing binds texture_base + graphic per quad.
+// ---------------------------------------------------------------------------------------------
+
+// Every cell's base graphic as a flat quad.
+int tilemap_draw_base(int x0, int y0, int columns, int rows, float left, float top, float depth,
+                      float cell_w, float cell_h);
+
+// Every cell's overlay graphic as a flat quad, graphic 0 included.
+int tilemap_draw_overlay(int x0, int y0, int columns, int rows, float left, float top, float depth,
+                         float cell_w, float cell_h);
+
+// Raised blocks as columns of side faces, cell_w deep per level towards +z, then the cap and
+// ground of the record after the run; ordinary blocks as their overlay (if not 0) and base.
+// A raised run that reaches the last record ends the column there, with no cap or ground.
+int tilemap_draw_raised(int x0, int y0, int columns, int rows, float left, float top, float depth,
+                        float cell_w, float cell_h);
