@@ -1,6 +1,7 @@
 // 3DS mesh reading: the chunk walk, the vertex, face and mapping lists, face and vertex normals.
 #include "mesh/mesh3ds.h"
 
+#include <cmath>   // Required for: sqrtf()
 #include <cstdio>  // Required for: FILE, fopen(), fread(), fseek(), ftell(), setvbuf(), printf()
 #include <cstring> // Required for: memcpy(), memmove()
 
@@ -49,23 +50,37 @@ static bool reader_want(FileReader *r, long n) {
     return r->fill >= n;
 }
 
-static unsigned read_u16(FileReader *r) {
-    const unsigned char *p = read_buffer + r->at;
-    r->at += 2;
+static unsigned get_u16(const unsigned char *p) {
     return (unsigned)p[0] | (unsigned)p[1] << 8;
 }
 
-static uint32_t read_u32(FileReader *r) {
-    const unsigned char *p = read_buffer + r->at;
-    r->at += 4;
+static uint32_t get_u32(const unsigned char *p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
-static float read_f32(FileReader *r) {
-    uint32_t bits = read_u32(r);
+static float get_f32(const unsigned char *p) {
+    uint32_t bits = get_u32(p);
     float f;
     memcpy(&f, &bits, sizeof f);
     return f;
+}
+
+static unsigned read_u16(FileReader *r) {
+    r->at += 2;
+    return get_u16(read_buffer + r->at - 2);
+}
+
+static uint32_t read_u32(FileReader *r) {
+    r->at += 4;
+    return get_u32(read_buffer + r->at - 4);
+}
+
+// Whole entries of size bytes in the buffer, refilled first when it holds none; 0 at the end.
+static int reader_entries(FileReader *r, long size) {
+    if (!reader_want(r, size)) {
+        return 0;
+    }
+    return (int)((r->fill - r->at) / size);
 }
 
 // Moves to file offset target, which must not lie past the end of the file.
@@ -100,26 +115,24 @@ static int vertex_limit(const Mesh *mesh) {
 
 // Divides component by component, as the normals are defined; vec3_normalize would multiply by
 // a rounded reciprocal and differ in the last bit.
-static void divide_by_length(Vec3 *out, const Vec3 *v) {
-    float len = vec3_length(v);
-    vec3_set(out, v->x / len, v->y / len, v->z / len);
+static Vec3 divide_by_length(Vec3 v) {
+    float len = sqrtf(v.x * v.x + v.y * v.y + v.z * v.z);
+    return {v.x / len, v.y / len, v.z / len};
 }
 
-static void compute_face_normal(Mesh *mesh, int i, int limit) {
-    const MeshFace *f = &mesh->faces[i];
+static Vec3 face_normal(const Mesh *mesh, const MeshFace *f, int limit) {
     Vec3 e1 = {0.0f, 0.0f, 0.0f};
     Vec3 e2 = {0.0f, 0.0f, 0.0f};
     // A corner outside the vertices read makes the face degenerate instead of reaching past them.
     if (f->a < limit && f->b < limit && f->c < limit) {
-        const Vec3 *p = &mesh->vertices[f->a];
-        vec3_copy(&e1, &mesh->vertices[f->b]);
-        vec3_sub(&e1, p);
-        vec3_copy(&e2, &mesh->vertices[f->c]);
-        vec3_sub(&e2, p);
+        const Vec3 p = mesh->vertices[f->a];
+        const Vec3 q = mesh->vertices[f->b];
+        const Vec3 r = mesh->vertices[f->c];
+        e1 = {q.x - p.x, q.y - p.y, q.z - p.z};
+        e2 = {r.x - p.x, r.y - p.y, r.z - p.z};
     }
-    Vec3 n;
-    vec3_cross(&n, &e1, &e2);
-    divide_by_length(&mesh->face_normals[i], &n);
+    return divide_by_length(
+        {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x});
 }
 
 // One pass over the faces in order, corners a, b, c: each vertex gets its face normals added in
@@ -128,19 +141,22 @@ static void compute_vertex_normals(Mesh *mesh) {
     int limit = vertex_limit(mesh);
     Vec3 *sums = mesh->vertex_normals;
     for (int v = 0; v < limit; v++) {
-        vec3_set(&sums[v], 0.0f, 0.0f, 0.0f);
+        sums[v] = {0.0f, 0.0f, 0.0f};
     }
     for (int j = 0; j < mesh->face_count; j++) {
         const Vec3 *n = &mesh->face_normals[j];
         const int32_t corners[3] = {mesh->faces[j].a, mesh->faces[j].b, mesh->faces[j].c};
         for (int k = 0; k < 3; k++) {
             if (corners[k] < limit) {
-                vec3_add(&sums[corners[k]], n);
+                Vec3 *s = &sums[corners[k]];
+                s->x += n->x;
+                s->y += n->y;
+                s->z += n->z;
             }
         }
     }
     for (int v = 0; v < limit; v++) {
-        divide_by_length(&sums[v], &sums[v]);
+        sums[v] = divide_by_length(sums[v]);
     }
 }
 
@@ -182,10 +198,16 @@ static bool read_vertices(FileReader *r, Mesh *mesh) {
         return false;
     }
     int i = 0;
-    for (; i < n && reader_want(r, VERTEX_SIZE); i++) {
-        mesh->vertices[i].x = read_f32(r);
-        mesh->vertices[i].y = read_f32(r);
-        mesh->vertices[i].z = read_f32(r);
+    while (i < n) {
+        int run = reader_entries(r, VERTEX_SIZE);
+        if (run == 0) {
+            break;
+        }
+        const unsigned char *p = read_buffer + r->at;
+        for (int end = i + (run < n - i ? run : n - i); i < end; i++, p += VERTEX_SIZE) {
+            mesh->vertices[i] = {get_f32(p), get_f32(p + 4), get_f32(p + 8)};
+        }
+        r->at = p - read_buffer;
     }
     mesh->vertex_count = i;
     return i == n && reader_skip(r, extra * VERTEX_SIZE);
@@ -199,15 +221,21 @@ static bool read_faces(FileReader *r, Mesh *mesh, int compute_normals) {
     }
     int limit = vertex_limit(mesh);
     int i = 0;
-    for (; i < n && reader_want(r, FACE_SIZE); i++) {
-        mesh->faces[i].a = (int32_t)read_u16(r);
-        mesh->faces[i].b = (int32_t)read_u16(r);
-        mesh->faces[i].c = (int32_t)read_u16(r);
-        // The flags word carries nothing the record keeps.
-        r->at += 2;
-        if (compute_normals) {
-            compute_face_normal(mesh, i, limit);
+    while (i < n) {
+        int run = reader_entries(r, FACE_SIZE);
+        if (run == 0) {
+            break;
         }
+        // The flags word after the three indices carries nothing the record keeps.
+        const unsigned char *p = read_buffer + r->at;
+        for (int end = i + (run < n - i ? run : n - i); i < end; i++, p += FACE_SIZE) {
+            MeshFace *f = &mesh->faces[i];
+            *f = {(int32_t)get_u16(p), (int32_t)get_u16(p + 2), (int32_t)get_u16(p + 4)};
+            if (compute_normals) {
+                mesh->face_normals[i] = face_normal(mesh, f, limit);
+            }
+        }
+        r->at = p - read_buffer;
     }
     mesh->face_count = i;
     if (compute_normals) {
@@ -223,9 +251,17 @@ static bool read_mapping(FileReader *r, Mesh *mesh) {
         return false;
     }
     int i = 0;
-    for (; i < n && reader_want(r, UV_SIZE); i++) {
-        mesh->uvs[i][0] = read_f32(r);
-        mesh->uvs[i][1] = read_f32(r);
+    while (i < n) {
+        int run = reader_entries(r, UV_SIZE);
+        if (run == 0) {
+            break;
+        }
+        const unsigned char *p = read_buffer + r->at;
+        for (int end = i + (run < n - i ? run : n - i); i < end; i++, p += UV_SIZE) {
+            mesh->uvs[i][0] = get_f32(p);
+            mesh->uvs[i][1] = get_f32(p + 4);
+        }
+        r->at = p - read_buffer;
     }
     return i == n && reader_skip(r, extra * UV_SIZE);
 }

@@ -335,19 +335,59 @@ TEST(Mesh3ds, ListsLongerThanTheRecordKeepTheirHead) {
             if (id == 0x4110) {
                 EXPECT_NE(r.out.find("Number of vertices: " + std::to_string(count) + "\n"),
                           std::string::npos);
-                EXPECT_FLOAT_EQ(mesh->vertices[MESH_CAPACITY - 1].x, MESH_CAPACITY - 1);
+                int wrong = 0;
+                for (int i = 0; i < MESH_CAPACITY; i++) {
+                    wrong += mesh->vertices[i].x != (float)i;
+                }
+                EXPECT_EQ(wrong, 0) << "entries across the read buffer's refills";
                 EXPECT_FLOAT_EQ(mesh->uvs[0][0], 42.0f);
             } else if (id == 0x4120) {
                 EXPECT_EQ(mesh->face_count, MESH_CAPACITY);
-                EXPECT_EQ(mesh->faces[MESH_CAPACITY - 1].a, (MESH_CAPACITY - 1) % 3);
+                int wrong = 0;
+                for (int i = 0; i < MESH_CAPACITY; i++) {
+                    wrong += mesh->faces[i].a != i % 3 || mesh->faces[i].c != (i + 2) % 3;
+                }
+                EXPECT_EQ(wrong, 0) << "entries across the read buffer's refills";
                 EXPECT_VEC(mesh->face_normals[MESH_CAPACITY - 1], 0.0f, 0.0f, 1.0f);
                 EXPECT_VEC(mesh->vertex_normals[2], 0.0f, 0.0f, 1.0f);
             } else {
-                EXPECT_FLOAT_EQ(mesh->uvs[MESH_CAPACITY - 1][0], MESH_CAPACITY - 1);
+                int wrong = 0;
+                for (int i = 0; i < MESH_CAPACITY; i++) {
+                    wrong += mesh->uvs[i][0] != (float)i;
+                }
+                EXPECT_EQ(wrong, 0) << "entries across the read buffer's refills";
             }
             EXPECT_NE(r.out.find(chunk_lines(after[0] | after[1] << 8, (unsigned)after.size())),
                       std::string::npos);
         }
+    }
+}
+
+// Full-size lists behind lead-ins of every length modulo an entry's size: whatever the reader's
+// buffer size, some entries straddle its refills, and every entry must still come out whole.
+TEST(Mesh3ds, EntriesAcrossBufferRefillsReadWhole) {
+    std::vector<Vec3> vs;
+    std::vector<MeshFace> fs;
+    std::vector<Uv> uvs;
+    for (int i = 0; i < MESH_CAPACITY; i++) {
+        vs.push_back({(float)i, (float)-i, (float)i * 0.5f});
+        fs.push_back({i, (i * 7) % MESH_CAPACITY, MESH_CAPACITY - 1 - i});
+        uvs.push_back({(float)i * 0.25f, (float)i + 0.5f});
+    }
+    const Bytes lists = cat({vertices_chunk(vs), faces_chunk(fs), mapping_chunk(uvs)});
+    for (size_t pad = 0; pad < 12; pad++) {
+        SCOPED_TRACE(pad);
+        auto mesh = filled_mesh();
+        load_bytes(mesh.get(), cat({chunk(0xAFFF, Bytes(pad, 0x4D)), lists}), 0);
+        ASSERT_EQ(mesh->vertex_count, MESH_CAPACITY);
+        ASSERT_EQ(mesh->face_count, MESH_CAPACITY);
+        int wrong = 0;
+        for (int i = 0; i < MESH_CAPACITY; i++) {
+            wrong += memcmp(&mesh->vertices[i], &vs[i], sizeof(Vec3)) != 0;
+            wrong += memcmp(&mesh->faces[i], &fs[i], sizeof(MeshFace)) != 0;
+            wrong += mesh->uvs[i][0] != uvs[i].u || mesh->uvs[i][1] != uvs[i].v;
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
