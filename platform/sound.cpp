@@ -4,10 +4,11 @@
 
 #include <SDL2/SDL.h> // Required for: SDL_InitSubSystem, SDL_OpenAudioDevice, SDL_LockAudioDevice
 #include <atomic>     // Required for: std::atomic
-#include <cstdint>    // Required for: int16_t
+#include <cstddef>    // Required for: std::byte
+#include <cstdint>    // Required for: int16_t, uint64_t
 #include <cstring>    // Required for: std::memset
 #include <fstream>    // Required for: std::ifstream
-#include <libopenmpt/libopenmpt.hpp> // Required for: openmpt::module
+#include <libopenmpt/libopenmpt.hpp> // Required for: openmpt::module, openmpt::probe_file_header
 #include <new>                       // Required for: placement new
 #include <ostream>                   // Required for: std::ostream
 
@@ -40,6 +41,9 @@ static bool song_slot_used = false;
 // libopenmpt keeps a reference to its log stream for the module's whole life and would
 // otherwise warn on stderr about any oddity of the file: a stream without a buffer drops it all.
 static std::ostream quiet_log(nullptr);
+
+// The head of a file being loaded, as much as libopenmpt wants to tell a module from anything else.
+static std::byte probe_head[2048];
 
 // 0 while no device is open. Written only by FSOUND_Init.
 static SDL_AudioDeviceID device = 0;
@@ -75,6 +79,27 @@ static void audio_callback(void *userdata, Uint8 *stream, int len) {
     }
     std::memset(out + rendered * DEVICE_CHANNELS, 0,
                 (frames - rendered) * sizeof(int16_t) * DEVICE_CHANNELS);
+}
+
+// Asks libopenmpt whether the file's head is a format it knows, and rewinds the file. Its loader
+// would refuse anything else too, but only after heuristics that read a text file as a module.
+static bool looks_like_module(std::ifstream &file) {
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size <= 0) {
+        return false;
+    }
+    const std::streamsize head =
+        size < static_cast<std::streamoff>(sizeof(probe_head)) ? size : sizeof(probe_head);
+    if (!file.read(reinterpret_cast<char *>(probe_head), head)) {
+        return false;
+    }
+    file.seekg(0, std::ios::beg);
+    const int verdict =
+        openmpt::probe_file_header(openmpt::probe_file_header_flags_default2, probe_head,
+                                   static_cast<size_t>(head), static_cast<uint64_t>(size));
+    return verdict != openmpt::probe_file_header_result_failure;
 }
 
 static void close_device() {
@@ -129,6 +154,9 @@ FMUSIC_MODULE *FMUSIC_LoadSong(const char *path) {
         return nullptr;
     }
     try {
+        if (!looks_like_module(file)) {
+            return nullptr;
+        }
         openmpt::module *module = new (module_storage) openmpt::module(file, quiet_log);
         try {
             module->set_repeat_count(-1);
