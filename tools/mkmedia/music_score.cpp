@@ -2,7 +2,8 @@
 
 #include "tools/mkmedia/music_xm.h"
 
-#include <cstddef> // Required for: size_t
+#include <cstddef>  // Required for: size_t, std::ptrdiff_t
+#include <iterator> // Required for: std::size
 
 // ----------------------------------------------------------------------------------------------
 // Constants
@@ -87,7 +88,7 @@ struct LeadNote {
 
 struct Phrase {
     const LeadNote *notes;
-    int count;
+    size_t count;
 };
 
 // Over Dm9 | Bbmaj7 | Fmaj7 | Csus2: the theme and its answer.
@@ -115,8 +116,6 @@ static const LeadNote DRIFT_ANSWER[] = {{0, nt(D, 5), 8},    {8, nt(E, 5), 8},  
                                         {20, nt(BB, 4), 12}, {32, nt(A, 4), 16}, {48, nt(C, 5), 8},
                                         {56, nt(E, 5), 8}};
 
-#define PHRASE(p)                                                                                  \
-    { p, static_cast<int>(sizeof(p) / sizeof(p[0])) }
 enum PhraseId {
     LEAD_NONE = -1,
     LEAD_THEME,
@@ -126,13 +125,14 @@ enum PhraseId {
     LEAD_DRIFT,
     LEAD_DRIFT_ANSWER
 };
-static const Phrase PHRASES[] = {PHRASE(THEME),       PHRASE(ANSWER), PHRASE(RISE),
-                                 PHRASE(RISE_ANSWER), PHRASE(DRIFT),  PHRASE(DRIFT_ANSWER)};
-#undef PHRASE
+static const Phrase PHRASES[] = {
+    {THEME, std::size(THEME)}, {ANSWER, std::size(ANSWER)},
+    {RISE, std::size(RISE)},   {RISE_ANSWER, std::size(RISE_ANSWER)},
+    {DRIFT, std::size(DRIFT)}, {DRIFT_ANSWER, std::size(DRIFT_ANSWER)}};
 
 // One pattern's worth of music.
 struct Section {
-    const Chord *chords[BARS_PER_PATTERN];
+    const Chord *const *chords; // BARS_PER_PATTERN of them
     int pad_volume;
     BassStyle bass;
     ArpStyle arp;
@@ -145,14 +145,11 @@ struct Section {
     int wind_bars;  // how long it is held
 };
 
-#define PROG_HOME                                                                                  \
-    { &DM9, &BBMAJ7, &FMAJ7, &CSUS2 }
-#define PROG_RISE                                                                                  \
-    { &GM7, &AM7, &BBMAJ7_UP, &C_UP }
-#define PROG_RISE_END                                                                              \
-    { &GM7, &AM7, &BBMAJ7_UP, &ASUS4 }
-#define PROG_DRIFT                                                                                 \
-    { &DM9, &GM_D, &DM9, &C_D }
+// Four bars of harmony, one chord to a bar.
+static const Chord *const PROG_HOME[BARS_PER_PATTERN] = {&DM9, &BBMAJ7, &FMAJ7, &CSUS2};
+static const Chord *const PROG_RISE[BARS_PER_PATTERN] = {&GM7, &AM7, &BBMAJ7_UP, &C_UP};
+static const Chord *const PROG_RISE_END[BARS_PER_PATTERN] = {&GM7, &AM7, &BBMAJ7_UP, &ASUS4};
+static const Chord *const PROG_DRIFT[BARS_PER_PATTERN] = {&DM9, &GM_D, &DM9, &C_D};
 
 // The song: a two-pattern intro heard once, then a loop that ends where it began.
 static const Section SONG[] = {
@@ -164,7 +161,7 @@ static const Section SONG[] = {
     {PROG_RISE, 50, BASS_GROOVE, ARP_SIXTEENTHS, DRUMS_FULL, 0, LEAD_RISE, 0, false, -1, 0},
     {PROG_RISE_END, 50, BASS_GROOVE, ARP_SIXTEENTHS, DRUMS_FULL, 0, LEAD_RISE_ANSWER, 0, false, 2,
      2},
-    {PROG_DRIFT, 44, BASS_WHOLE, ARP_DOTTED, DRUMS_NONE, 0, LEAD_DRIFT, 0, false, -1, 0},
+    {PROG_DRIFT, 40, BASS_WHOLE, ARP_DOTTED, DRUMS_NONE, 0, LEAD_DRIFT, 0, false, -1, 0},
     {PROG_DRIFT, 44, BASS_PULSE, ARP_DOTTED, DRUMS_LIGHT, 1, LEAD_DRIFT_ANSWER, 0, true, 2, 2},
     {PROG_HOME, 46, BASS_GROOVE, ARP_SIXTEENTHS, DRUMS_FULL, 0, LEAD_THEME, 12, false, -1, 0},
     {PROG_HOME, 46, BASS_GROOVE, ARP_SIXTEENTHS, DRUMS_FULL, 0, LEAD_ANSWER, 0, false, -1, 0},
@@ -174,11 +171,6 @@ static constexpr int SONG_SECTIONS = static_cast<int>(sizeof(SONG) / sizeof(SONG
 // The loop skips the intro: the last section leads back into the first full groove.
 static constexpr int RESTART_SECTION = 2;
 static constexpr int SONG_ROWS = SONG_SECTIONS * XM_ROWS;
-
-#undef PROG_HOME
-#undef PROG_RISE
-#undef PROG_RISE_END
-#undef PROG_DRIFT
 
 // Stereo placement of each channel (0 left, 255 right).
 static const uint8_t PAD_PAN[2][3] = {{56, 128, 200}, {200, 128, 56}};
@@ -346,7 +338,7 @@ static void write_lead(const Section &s, int start) {
         return;
     }
     const Phrase &p = PHRASES[s.lead];
-    for (int i = 0; i < p.count; ++i) {
+    for (size_t i = 0; i < p.count; ++i) {
         const LeadNote &n = p.notes[i];
         const int note = n.note + s.lead_shift;
         // Long notes sing out a little more than passing ones.
