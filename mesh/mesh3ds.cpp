@@ -176,59 +176,59 @@ static bool read_name(FileReader *r, Mesh *mesh) {
     }
 }
 
-// Reads a list's count and prints it with label when label is set. Returns how many entries fit
-// in the record, or -1 when the file ends inside the count. *extra gets the entries beyond them.
-static int read_list_count(FileReader *r, const char *label, long *extra) {
+// A list's 2-byte entry count; -1 when the file ends inside it.
+static int read_count(FileReader *r) {
     if (!reader_want(r, 2)) {
         return -1;
     }
-    int n = (int)read_u16(r);
-    if (label) {
-        printf(label, n);
-    }
-    int kept = n < MESH_CAPACITY ? n : MESH_CAPACITY;
-    *extra = n - kept;
-    return kept;
+    return (int)read_u16(r);
+}
+
+// How many of a list's n entries the record holds.
+static int kept_entries(int n) {
+    return n < MESH_CAPACITY ? n : MESH_CAPACITY;
 }
 
 static bool read_vertices(FileReader *r, Mesh *mesh) {
-    long extra;
-    int n = read_list_count(r, "Number of vertices: %d\n", &extra);
+    int n = read_count(r);
     if (n < 0) {
         return false;
     }
+    printf("Number of vertices: %d\n", n);
+    int kept = kept_entries(n);
     int i = 0;
-    while (i < n) {
+    while (i < kept) {
         int run = reader_entries(r, VERTEX_SIZE);
         if (run == 0) {
             break;
         }
         const unsigned char *p = read_buffer + r->at;
-        for (int end = i + (run < n - i ? run : n - i); i < end; i++, p += VERTEX_SIZE) {
+        for (int end = i + (run < kept - i ? run : kept - i); i < end; i++, p += VERTEX_SIZE) {
             mesh->vertices[i] = {get_f32(p), get_f32(p + 4), get_f32(p + 8)};
         }
         r->at = p - read_buffer;
     }
     mesh->vertex_count = i;
-    return i == n && reader_skip(r, extra * VERTEX_SIZE);
+    return i == kept && reader_skip(r, (long)(n - kept) * VERTEX_SIZE);
 }
 
 static bool read_faces(FileReader *r, Mesh *mesh, int compute_normals) {
-    long extra;
-    int n = read_list_count(r, "Number of polygons: %d\n", &extra);
+    int n = read_count(r);
     if (n < 0) {
         return false;
     }
+    printf("Number of polygons: %d\n", n);
+    int kept = kept_entries(n);
     int limit = vertex_limit(mesh);
     int i = 0;
-    while (i < n) {
+    while (i < kept) {
         int run = reader_entries(r, FACE_SIZE);
         if (run == 0) {
             break;
         }
         // The flags word after the three indices carries nothing the record keeps.
         const unsigned char *p = read_buffer + r->at;
-        for (int end = i + (run < n - i ? run : n - i); i < end; i++, p += FACE_SIZE) {
+        for (int end = i + (run < kept - i ? run : kept - i); i < end; i++, p += FACE_SIZE) {
             MeshFace *f = &mesh->faces[i];
             *f = {(int32_t)get_u16(p), (int32_t)get_u16(p + 2), (int32_t)get_u16(p + 4)};
             if (compute_normals) {
@@ -241,29 +241,29 @@ static bool read_faces(FileReader *r, Mesh *mesh, int compute_normals) {
     if (compute_normals) {
         compute_vertex_normals(mesh);
     }
-    return i == n && reader_skip(r, extra * FACE_SIZE);
+    return i == kept && reader_skip(r, (long)(n - kept) * FACE_SIZE);
 }
 
 static bool read_mapping(FileReader *r, Mesh *mesh) {
-    long extra;
-    int n = read_list_count(r, nullptr, &extra);
+    int n = read_count(r);
     if (n < 0) {
         return false;
     }
+    int kept = kept_entries(n);
     int i = 0;
-    while (i < n) {
+    while (i < kept) {
         int run = reader_entries(r, UV_SIZE);
         if (run == 0) {
             break;
         }
         const unsigned char *p = read_buffer + r->at;
-        for (int end = i + (run < n - i ? run : n - i); i < end; i++, p += UV_SIZE) {
+        for (int end = i + (run < kept - i ? run : kept - i); i < end; i++, p += UV_SIZE) {
             mesh->uvs[i][0] = get_f32(p);
             mesh->uvs[i][1] = get_f32(p + 4);
         }
         r->at = p - read_buffer;
     }
-    return i == n && reader_skip(r, extra * UV_SIZE);
+    return i == kept && reader_skip(r, (long)(n - kept) * UV_SIZE);
 }
 
 // Handles one chunk whose header has just been read; false when the walk must end.
