@@ -1,4 +1,100 @@
-// Fuzz target.
-#include <cstddef>
-#include <cstdint>
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *, size_t) { return 0; }
+// libFuzzer target: FMP images through the reader, then the cell, animation and drawing paths.
+
+#include "tilemap/tilemap.h"
+
+#include <cstddef> // Required for: size_t
+#include <cstdint> // Required for: uint8_t, uint64_t
+#include <cstdlib> // Required for: malloc(), free()
+#include <cstring> // Required for: memcmp(), memcpy()
+
+// A staging image above this is a legitimate allocation, yet libFuzzer's malloc limit would
+// report it as a fault: inputs whose header could ask for one are passed over.
+#define MAX_STAGING_BYTES (64ull << 20)
+// Cells read back per layer and the side of the rectangle drawn, so a run stays quick.
+#define MAX_CELLS_READ 4096
+#define MAX_DRAWN_SIDE 16
+
+static uint64_t larger_u16(const uint8_t *p) {
+    const uint64_t be = (uint64_t)p[0] << 8 | p[1];
+    const uint64_t le = (uint64_t)p[1] << 8 | p[0];
+    return be > le ? be : le;
+}
+
+// Any "MPHD" in the input may be the header the reader meets, in either byte order.
+static bool may_ask_for_huge_graphics(const uint8_t *data, size_t size) {
+    for (size_t i = 0; i + 8 + 16 <= size; i++) {
+        if (memcmp(data + i, "MPHD", 4) == 0) {
+            const uint8_t *h = data + i + 8;
+            if (larger_u16(h + 12) * larger_u16(h + 14) * 4 > MAX_STAGING_BYTES) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+static int min_int(int a, int b) {
+    return a < b ? a : b;
+}
+
+static void exercise_loaded_map() {
+    unsigned sink = 0;
+    tilemap_restart_anims();
+    for (int pass = 0; pass < 2; pass++) {
+        for (int n = 0; n < TILEMAP_LAYERS; n++) {
+            if (tilemap_select_layer(n) != n) {
+                continue;
+            }
+            const int w = tile_map.map_width;
+            const int64_t all = (int64_t)w * tile_map.map_height;
+            const int cells = all < MAX_CELLS_READ ? (int)all : MAX_CELLS_READ;
+            for (int i = 0; i < cells; i++) {
+                sink += tilemap_block_at(i % w, i / w)->flags;
+                if (i % 64 == 0) {
+                    tilemap_step_anims();
+                }
+            }
+            if (cells > 0) {
+                tilemap_put_cell(0, 0, -1);
+                sink += tilemap_block_at(0, 0)->flags;
+            }
+            const int columns = min_int(w, MAX_DRAWN_SIDE);
+            const int rows = min_int(tile_map.map_height, MAX_DRAWN_SIDE);
+            tilemap_draw_base(0, 0, columns, rows, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+            tilemap_draw_overlay(0, 0, columns, rows, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+            tilemap_draw_raised(0, 0, columns, rows, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+        }
+        if (tilemap_build_row_index() != 0) {
+            break;
+        }
+    }
+    // Keeps the reads from being optimised away.
+    volatile unsigned keep = sink;
+    (void)keep;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 8 || may_ask_for_huge_graphics(data, size)) {
+        return 0;
+    }
+    // The reader trusts the FORM size for the extent of the image: keep it within the input.
+    uint8_t *image = (uint8_t *)malloc(size);
+    if (image == nullptr) {
+        return 0;
+    }
+    memcpy(image, data, size);
+    const uint64_t form_size = tilemap_be32(image + 4);
+    if (form_size + 8 > size) {
+        const uint64_t fitted = size - 8;
+        image[4] = (uint8_t)(fitted >> 24);
+        image[5] = (uint8_t)(fitted >> 16);
+        image[6] = (uint8_t)(fitted >> 8);
+        image[7] = (uint8_t)fitted;
+    }
+    if (tilemap_parse(image, 1) == 0) {
+        exercise_loaded_map();
+    }
+    free(image);
+    tilemap_clear();
+    return 0;
+}
