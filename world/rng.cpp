@@ -1,1 +1,37 @@
 // The seeded generator behind every planet layout.
+
+#include "world/rng.h"
+
+// ----------------------------------------------------------------------------------------------
+// Constants
+// ----------------------------------------------------------------------------------------------
+
+static constexpr uint32_t RNG_A = 1588635695u; // multiplier
+static constexpr uint32_t RNG_M = 4294967291u; // 2^32 - 5, divisor of the result
+static constexpr uint32_t RNG_Q = 2u;          // M div A
+static constexpr uint32_t RNG_R = 1117695901u; // M mod A
+
+// ----------------------------------------------------------------------------------------------
+// State
+// ----------------------------------------------------------------------------------------------
+
+uint32_t rng_state = 93186752u;
+
+// ----------------------------------------------------------------------------------------------
+// Public functions
+// ----------------------------------------------------------------------------------------------
+
+void rng_seed(uint32_t n) {
+    if (n != 0) {
+        rng_state = n;
+    }
+}
+
+double rng_next() {
+    const uint32_t lo = rng_state % RNG_Q;
+    const uint32_t hi = rng_state / RNG_Q;
+    // Both products and the difference wrap modulo 2^32 and nothing adds M back: the layouts
+    // depend on this exact sequence, short cycles and results past 1 included.
+    rng_state = RNG_A * lo - RNG_R * hi;
+    return static_cast<double>(rng_state) / static_cast<double>(RNG_M);
+}

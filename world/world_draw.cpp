@@ -1,1 +1,127 @@
-// Play-screen and sky drawing.
+// Play-screen and sky drawing: the ring and pointer sprites and the sky colours.
+
+#include "world/world_draw.h"
+
+#include "render/gl_state.h"
+#include "render/screen.h"
+#include "world/flight.h"
+#include "world/world.h"
+
+#include <GL/gl.h>  // Required for: the gradient quad, the aiming line, matrix and enable state
+#include <GL/glu.h> // Required for: gluPerspective
+
+// ----------------------------------------------------------------------------------------------
+// Constants
+// ----------------------------------------------------------------------------------------------
+
+static constexpr double FIELD_OF_VIEW = 65.0;
+static constexpr float CURSOR_SIDE = 16.0f;
+static constexpr float SAT_SIDE = 20.0f;
+
+// ----------------------------------------------------------------------------------------------
+// State
+// ----------------------------------------------------------------------------------------------
+
+Sprite ring_sprite = {};
+Sprite cursor_sprite = {};
+
+// ----------------------------------------------------------------------------------------------
+// Static helpers
+// ----------------------------------------------------------------------------------------------
+
+static void setup_sprite(Sprite *sprite, int texture, float alpha) {
+    *sprite = {};
+    sprite->texture = texture;
+    sprite->visible = 1;
+    sprite->alpha = alpha;
+    sprite->fade_speed = 0.0f;
+    sprite->u_offset = 0.0f;
+    sprite->v_offset = 0.0f;
+    sprite->u_span = 1.0f;
+    sprite->v_span = 1.0f;
+}
+
+// Clears, sets the perspective that remains once the pixel projection is popped, opens the pixel
+// projection and fills the window with the gradient. The depth test is left disabled.
+static void draw_sky(float clear_red, double far_plane) {
+    glViewport(0, 0, window_width, window_height);
+    glClearColor(clear_red, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(FIELD_OF_VIEW, static_cast<double>(window_width) / window_height, 1.0,
+                   far_plane);
+    glDisable(GL_DEPTH_TEST);
+    begin_2d();
+    glDisable(GL_TEXTURE_2D);
+
+    glBegin(GL_QUADS);
+    glColor3d(gradient_bottom[0], gradient_bottom[1], gradient_bottom[2]);
+    glVertex2i(0, 0);
+    glColor3d(gradient_bottom[0], gradient_bottom[1], gradient_bottom[2]);
+    glVertex2i(window_width, 0);
+    glColor3d(gradient_top[0], gradient_top[1], gradient_top[2]);
+    glVertex2i(window_width, window_height);
+    glColor3d(gradient_top[0], gradient_top[1], gradient_top[2]);
+    glVertex2i(0, window_height);
+    glEnd();
+}
+
+// ----------------------------------------------------------------------------------------------
+// Public functions
+// ----------------------------------------------------------------------------------------------
+
+void world_setup_drawing() {
+    setup_sprite(&ring_sprite, TEX_RING, 0.5f);
+    setup_sprite(&cursor_sprite, TEX_MOUSE, 1.0f);
+    gradient_top[0] = 0.0f / 255.0f;
+    gradient_top[1] = 59.0f / 255.0f;
+    gradient_top[2] = 111.0f / 255.0f;
+    gradient_bottom[0] = 248.0f / 255.0f;
+    gradient_bottom[1] = 251.0f / 255.0f;
+    gradient_bottom[2] = 252.0f / 255.0f;
+}
+
+void world_frame(float dt) {
+    // The clear colour never shows: the gradient covers every pixel.
+    draw_sky(1.0f, 200.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    // From where the previous frame left the satellite to the pointer.
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glColor3f(1, 1, 1);
+    glBegin(GL_LINES);
+    glVertex2f(sat_sprite.x, sat_sprite.y - scroll_speed);
+    glVertex2f(mouse_x, window_height - mouse_y);
+    glEnd();
+
+    glEnable(GL_ALPHA_TEST);
+    // The pointer position is the sprite's upper left corner.
+    draw_sprite(&cursor_sprite, 1, mouse_x + 8.0f, window_height - (mouse_y + 8.0f), CURSOR_SIDE,
+                CURSOR_SIDE, 1.0f, dt);
+
+    satellite_step(dt);
+    draw_sprite(&sat_sprite, 1, sat_sprite.x, sat_sprite.y, SAT_SIDE, SAT_SIDE, 1.0f, dt);
+
+    // Every planet is drawn, in or out of the window: GL clips what lies outside. The scratch
+    // copy takes draw_sprite's fade write-back, so the planets' own records stay as laid out.
+    for (int i = 0; i < PLANET_COUNT; i++) {
+        planet_scroll(i);
+        const Planet &p = planets[i];
+        planet_scratch = p.sprite;
+        const float cx = p.sprite.x;
+        const float cy = window_height - p.sprite.y;
+        draw_sprite(&planet_scratch, 1, cx, cy, 2.0f * p.size, 2.0f * p.size, 1.0f, dt);
+        draw_sprite(&ring_sprite, 1, cx, cy, 2.0f * p.capture_radius, 2.0f * p.capture_radius, 1.0f,
+                    dt);
+    }
+
+    end_2d();
+}
+
+void draw_background() {
+    draw_sky(0.0f, 1000.0);
+    glEnable(GL_DEPTH_TEST);
+}
