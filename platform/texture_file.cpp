@@ -4,7 +4,7 @@
 
 #include <GL/gl.h>     // Required for: glTexImage2D, glGetString, glGetIntegerv
 #include <GL/glu.h>    // Required for: gluBuild2DMipmaps
-#include <cstdio>      // Required for: fopen, fread, fseek, ftell
+#include <cstdio>      // Required for: fopen, fread, fseek, ftell, fgetc
 #include <stb_image.h> // Required for: stbi_load_from_file, stbi_set_flip_vertically_on_load
 
 // ----------------------------------------------------------------------------------------------
@@ -54,6 +54,30 @@ static bool tga_header_plausible(const unsigned char *h, long file_size, int max
     return file_size >= TGA_HEADER_SIZE + h[0] + map_bytes + least_data;
 }
 
+// stb_image reads past the end of RLE data as zeros, so a cut file would load as a whole one:
+// walk the packets and check that the file holds every pixel they describe.
+static bool tga_rle_data_complete(FILE *file, const unsigned char *h, long file_size) {
+    const int colour_map_type = h[1];
+    const long map_bytes = colour_map_type ? read_u16le(h + 5) * ((h[7] + 7) / 8) : 0;
+    const long pixels = static_cast<long>(read_u16le(h + 12)) * read_u16le(h + 14);
+    const long pixel_bytes = (h[16] + 7) / 8;
+    long at = TGA_HEADER_SIZE + h[0] + map_bytes;
+    long covered = 0;
+    while (covered < pixels) {
+        if (at >= file_size || std::fseek(file, at, SEEK_SET) != 0) {
+            return false;
+        }
+        const int packet = std::fgetc(file);
+        if (packet == EOF) {
+            return false;
+        }
+        const long count = (packet & 0x7F) + 1;
+        at += 1 + ((packet & 0x80) ? pixel_bytes : count * pixel_bytes);
+        covered += count;
+    }
+    return at <= file_size;
+}
+
 static GLenum format_for_channels(int channels) {
     switch (channels) {
         case 1:
@@ -87,10 +111,12 @@ int tga_load_texture_2d(const char *path, int flags) {
     std::fseek(file, 0, SEEK_SET);
     GLint max_size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
-    if (!have_header || !tga_header_plausible(header, file_size, max_size)) {
+    if (!have_header || !tga_header_plausible(header, file_size, max_size) ||
+        (header[2] >= 9 && !tga_rle_data_complete(file, header, file_size))) {
         std::fclose(file);
         return 0;
     }
+    std::fseek(file, 0, SEEK_SET);
 
     // GL puts texture row 0 at the bottom: ask for the lower-left pixel first.
     stbi_set_flip_vertically_on_load(1);

@@ -1,2 +1,165 @@
-// Tests of the message boxes.
+// Tests of the message boxes: answered by keys sent to the real box, and without a display.
 #include <gtest/gtest.h>
+
+#include <signal.h>   // Required for: kill, SIGKILL
+#include <sys/wait.h> // Required for: waitpid, WIFEXITED, WEXITSTATUS
+#include <unistd.h>   // Required for: fork, _exit
+
+#include <atomic>  // Required for: std::atomic
+#include <chrono>  // Required for: std::chrono::milliseconds, steady_clock
+#include <cstdio>  // Required for: std::remove
+#include <cstdlib> // Required for: setenv, unsetenv, std::system
+#include <fstream> // Required for: std::ifstream
+#include <string>  // Required for: std::string
+#include <thread>  // Required for: std::thread, std::this_thread::sleep_for
+
+#include "platform/message_box.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Give up on a box that never shows, or a child that never answers, after this long.
+constexpr auto GIVE_UP = std::chrono::seconds(30);
+
+// The X window id of the top-level window titled caption, or "" when there is none yet. The
+// output goes through a file, not a pipe: SDL forks the process that shows the box, and a pipe
+// open at that moment would stay open in it until the box closes.
+std::string find_window(const std::string &caption) {
+    const std::string out = testing::TempDir() + "skerrow_xwininfo_" + std::to_string(getpid());
+    const std::string command = "xwininfo -name '" + caption + "' >" + out + " 2>/dev/null";
+    std::string id;
+    if (std::system(command.c_str()) == 0) {
+        std::ifstream file(out);
+        std::string line;
+        while (std::getline(file, line)) {
+            const size_t at = line.find("Window id: ");
+            if (at != std::string::npos) {
+                const size_t start = at + 11;
+                id = line.substr(start, line.find(' ', start) - start);
+            }
+        }
+    }
+    std::remove(out.c_str());
+    return id;
+}
+
+// Presses key on the box titled caption from a second thread while the test's thread is blocked
+// in the box. The key is sent again until the box has answered: a box that is still being mapped
+// may miss the first one.
+struct BoxAnswer {
+    std::thread thread;
+    std::atomic<bool> answered{false};
+    std::atomic<bool> seen{false};
+
+    BoxAnswer(const std::string &caption, const std::string &key) {
+        thread = std::thread([this, caption, key] {
+            const auto start = std::chrono::steady_clock::now();
+            while (!answered && std::chrono::steady_clock::now() - start < GIVE_UP) {
+                const std::string id = find_window(caption);
+                if (!id.empty()) {
+                    seen = true;
+                    const std::string command =
+                        "xdotool key --window " + id + " " + key + " >/dev/null 2>&1";
+                    (void)std::system(command.c_str());
+                }
+                std::this_thread::sleep_for(milliseconds(150));
+            }
+        });
+    }
+    ~BoxAnswer() {
+        answered = true;
+        thread.join();
+    }
+};
+
+// ----------------------------------------------------------------------------------------------
+// With the display: the box waits for its answer.
+// ----------------------------------------------------------------------------------------------
+
+struct KeyCase {
+    const char *name;
+    unsigned int style;
+    const char *key;
+    int answer;
+};
+
+class MessageBoxKeyTest : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(MessageBoxKeyTest, AnswersTheKeyPressed) {
+    const KeyCase &c = GetParam();
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/with-display";
+    const std::string caption = std::string("Skerrow box ") + c.name;
+    int answer = 0;
+    bool seen = false;
+    {
+        BoxAnswer press(caption, c.key);
+        answer = MessageBoxA(nullptr, "Would you like a test?", caption.c_str(), c.style);
+        seen = press.seen;
+    }
+    EXPECT_TRUE(seen) << "no window titled '" << caption << "' appeared";
+    EXPECT_EQ(answer, c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MessageBoxKeyTest,
+    testing::Values(KeyCase{"question_return", MB_YESNO | MB_ICONQUESTION, "Return", IDYES},
+                    KeyCase{"question_escape", MB_YESNO | MB_ICONQUESTION, "Escape", IDNO},
+                    KeyCase{"plain_yesno_return", MB_YESNO, "Return", IDYES},
+                    KeyCase{"error_return", MB_ICONERROR, "Return", IDOK},
+                    KeyCase{"error_escape", MB_ICONERROR, "Escape", IDOK},
+                    KeyCase{"ok_return", MB_OK, "Return", IDOK}),
+    [](const testing::TestParamInfo<KeyCase> &i) { return std::string(i.param.name); });
+
+// ----------------------------------------------------------------------------------------------
+// Without a display: the answer of a dismissed box, at once.
+// ----------------------------------------------------------------------------------------------
+
+struct HeadlessCase {
+    const char *name;
+    unsigned int style;
+    bool unset; // DISPLAY unset, or set to the empty string
+    int answer;
+};
+
+class MessageBoxHeadlessTest : public testing::TestWithParam<HeadlessCase> {};
+
+// The box runs in a child process, so the display this binary has stays untouched.
+TEST_P(MessageBoxHeadlessTest, AnswersAsIfDismissed) {
+    const HeadlessCase &c = GetParam();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (c.unset) {
+            unsetenv("DISPLAY");
+        } else {
+            setenv("DISPLAY", "", 1);
+        }
+        unsetenv("WAYLAND_DISPLAY");
+        _exit(MessageBoxA(nullptr, "Nobody sees this", "Skerrow headless", c.style));
+    }
+    int status = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() - start > GIVE_UP) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the box waited for an answer with no display";
+        }
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "the child did not exit normally (status " << status << ")";
+    EXPECT_EQ(WEXITSTATUS(status), c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NoDisplay, MessageBoxHeadlessTest,
+    testing::Values(HeadlessCase{"question_unset", MB_YESNO | MB_ICONQUESTION, true, IDNO},
+                    HeadlessCase{"question_empty", MB_YESNO | MB_ICONQUESTION, false, IDNO},
+                    HeadlessCase{"plain_yesno", MB_YESNO, true, IDNO},
+                    HeadlessCase{"error_unset", MB_ICONERROR, true, IDOK},
+                    HeadlessCase{"error_empty", MB_ICONERROR, false, IDOK},
+                    HeadlessCase{"ok", MB_OK, true, IDOK}),
+    [](const testing::TestParamInfo<HeadlessCase> &i) { return std::string(i.param.name); });
+
+} // namespace
