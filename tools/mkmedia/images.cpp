@@ -62,15 +62,6 @@ void canvas_over(Canvas &cv, int x, int y, Rgba c, float coverage) {
     p[3] = a + p[3] * (1.0f - a);
 }
 
-void canvas_layer_over(Canvas &base, const Canvas &layer) {
-    for (size_t i = 0; i < base.px.size(); i += 4) {
-        const float a = layer.px[i + 3];
-        for (int k = 0; k < 4; ++k) {
-            base.px[i + k] = layer.px[i + k] + base.px[i + k] * (1.0f - a);
-        }
-    }
-}
-
 static unsigned char to_byte(float v) {
     return static_cast<unsigned char>(std::floor(clampf(v, 0.0f, 1.0f) * 255.0f + 0.5f));
 }
@@ -287,21 +278,21 @@ static Rgba with_alpha(Rgba c, float a) {
     return Rgba{c.r, c.g, c.b, c.a * clampf(a, 0.0f, 1.0f)};
 }
 
-// The capture ring: a bright line just inside the texture's edge, a soft glow inwards and a faint
-// dark line inside it, so the ring shows on the pale bottom of the sky as well as on the blue.
+// The capture ring: a bright line just inside the texture's edge with a soft glow on both sides.
+// It is drawn from 60 to 160 pixels across, so the line is a few texels thick to survive the
+// smaller mipmaps.
 static bool write_ring(const std::string &dir) {
     const int size = 256;
     const float edge = size * 0.5f;
-    const float line = edge - 4.5f;
+    const float line = edge - 6.0f;
     Canvas cv = canvas_make(size, size);
     canvas_shade(cv, 4, [&](float x, float y) {
         const float d = std::sqrt((x - edge) * (x - edge) + (y - edge) * (y - edge));
-        const float core = std::exp(-((d - line) / 1.8f) * ((d - line) / 1.8f));
-        const float inner = d < line ? std::exp(-((line - d) / 9.0f) * ((line - d) / 9.0f)) : core;
-        const float dark = std::exp(-((d - line + 6.0f) / 1.6f) * ((d - line + 6.0f) / 1.6f));
-        const float fade_out = smoothstepf(edge, edge - 2.5f, d);
-        Rgba c = with_alpha(OUTLINE, 0.45f * dark);
-        c = over(c, with_alpha(Rgba{0.55f, 0.85f, 1.0f, 1.0f}, 0.4f * inner));
+        const float core = smoothstepf(3.2f, 1.2f, std::fabs(d - line));
+        const float t = (d - line) / (d < line ? 10.0f : 3.5f);
+        const float glow = std::exp(-t * t);
+        const float fade_out = smoothstepf(edge, edge - 2.0f, d);
+        Rgba c = with_alpha(Rgba{0.7f, 0.9f, 1.0f, 1.0f}, 0.55f * glow);
         c = over(c, with_alpha(Rgba{1.0f, 1.0f, 1.0f, 1.0f}, core));
         c.a *= fade_out;
         return c;
@@ -434,13 +425,18 @@ static bool write_bullets(const std::string &dir) {
                 break;
             }
             case 2: {
-                tint = rgb8(255, 140, 30);
-                const float head = std::sqrt((lx - 6) * (lx - 6) + ly * ly);
-                const float tail = lx < 6 ? std::fabs(ly) / (0.2f + (6 - lx) * 0.32f) : 99.0f;
-                const float flicker = 0.5f + 0.5f * noise3(3u, lx * 0.4f, ly * 0.4f, 2.0f);
+                // A fireball: a hot head trailing a flickering tail that widens and reddens.
+                tint = rgb8(255, 150, 40);
+                const float head = std::sqrt((lx - 7) * (lx - 7) + ly * ly);
+                const float behind = clampf((7 - lx) / 20.0f, 0.0f, 1.0f);
+                const float width = 1.5f + behind * 4.5f;
+                const float flicker = 0.8f + 0.3f * noise3(3u, lx * 0.35f, ly * 0.5f, 2.0f);
+                const float tail = lx < 7 ? smoothstepf(width, 0.0f, std::fabs(ly)) *
+                                                smoothstepf(-14.0f, -3.0f, lx) * flicker
+                                          : 0.0f;
+                tint = mix_rgba(tint, rgb8(230, 60, 20), behind);
                 core = smoothstepf(4.5f, 2.0f, head);
-                glow = std::max(std::exp(-head * head / 20.0f),
-                                smoothstepf(1.0f, 0.0f, tail) * smoothstepf(-14, 2, lx) * flicker);
+                glow = std::max(std::exp(-head * head / 18.0f), tail);
                 break;
             }
             default: {

@@ -28,7 +28,7 @@ struct PlanetLook {
 
 static const PlanetLook LOOKS[PLANET_KINDS] = {
     {"jupiter.tga", 0.05f, 0.05f, 0.0f, 0.18f, 0.55f, 0.0f, {1.0f, 0.92f, 0.8f, 1}, 0.25f, 101u},
-    {"mars.tga", -0.25f, -0.35f, 0.6f, 0.08f, 0.30f, 5.0f, {1.0f, 0.7f, 0.55f, 1}, 0.15f, 202u},
+    {"mars.tga", -0.25f, -0.55f, 0.6f, 0.08f, 0.30f, 5.0f, {1.0f, 0.7f, 0.55f, 1}, 0.15f, 202u},
     {"Mercury.tga", 0.1f, 0.1f, 0.0f, 0.02f, 0.20f, 4.0f, {0, 0, 0, 1}, 0.0f, 303u},
     {"Neptune.tga", 0.22f, 0.0f, 0.0f, 0.25f, 0.50f, 0.0f, {0.6f, 0.8f, 1.0f, 1}, 0.45f, 404u},
     {"Pluto.tga", -0.15f, 0.15f, 0.0f, 0.04f, 0.25f, 4.0f, {0.8f, 0.85f, 1.0f, 1}, 0.12f, 505u},
@@ -232,7 +232,7 @@ static Rgba surface(int kind, V3 p, float &height) {
             float shade = 1.0f;
             apply_craters(mars_craters, p, height, shade);
             c = mul(c, shade);
-            const float cap = std::max(smoothstepf(0.89f, 0.93f, p.y + 0.04f * hi + 0.02f * lo),
+            const float cap = std::max(smoothstepf(0.945f, 0.965f, p.y + 0.02f * hi + 0.01f * lo),
                                        smoothstepf(-0.93f, -0.96f, p.y + 0.03f * hi));
             c = mix_rgba(c, rgb8(252, 250, 246), cap);
             height *= 1.0f - cap;

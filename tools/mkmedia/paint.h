@@ -43,8 +43,6 @@ Canvas canvas_make(int w, int h);
 // Composites colour c (straight alpha) over texel (x, y) with weight coverage; off-canvas is
 // ignored.
 void canvas_over(Canvas &cv, int x, int y, Rgba c, float coverage);
-// Composites layer over base (same size, both premultiplied).
-void canvas_layer_over(Canvas &base, const Canvas &layer);
 // Paints every texel with shader(x, y) averaged over n x n sample points inside the texel; the
 // shader returns a straight-alpha colour at a point of texel space (texel centres at +0.5).
 template <class Shader> void canvas_shade(Canvas &cv, int n, Shader shader) {
