@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int32_t stale = (size & 1) ? INT32_MAX : -7;
     mesh.vertex_count = stale;
     mesh.face_count = stale;
+    // Half of the sizes compute the normals as well.
     if (load_3ds(&mesh, input_path, (int)(size & 2)) != 1) {
         abort();
     }
