@@ -5,7 +5,8 @@
 #include <cstdio> // Required for: std::setvbuf
 
 int main() {
-    // The log is read while the game runs (redirected to a file or a pipe): flush it by line.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The log is read while the game runs, redirected to a file or a pipe, and the per-frame debug
+    // line ends in a carriage return, not a newline: write every line through at once.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     return app_run();
 }

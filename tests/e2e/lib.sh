@@ -82,15 +82,20 @@ dismiss_error_box() {
     wait_for '[ -z "$(window_by_name Quorvane)" ]' 10 || fail "error box did not close"
 }
 
-# The game window's id, once it is open and titled.
+# The game window's id, once the frame loop runs (it titles the window with the frame rate).
 game_window() {
-    xdotool search --name '^Skerrow' 2>/dev/null | head -n 1
+    xdotool search --name '^Skerrow \(' 2>/dev/null | head -n 1
 }
 
 wait_game_window() {
     wait_for '[ -n "$(game_window)" ]' 30 || fail "the game window did not open"
     GAME_WINDOW=$(game_window)
-    xdotool windowfocus --sync "$GAME_WINDOW" 2>/dev/null || xdotool windowfocus "$GAME_WINDOW"
+    focus_game
+}
+
+# Without a window manager keys go to the focused window; give it the focus.
+focus_game() {
+    xdotool windowfocus "$GAME_WINDOW" 2>/dev/null
 }
 
 game_title() {
@@ -125,7 +130,7 @@ wait_exit() {
 
 # Holds Escape until the game ends; sets GAME_STATUS.
 quit_with_escape() {
-    xdotool windowfocus "$GAME_WINDOW" 2>/dev/null
+    focus_game
     xdotool keydown Escape
     wait_exit 10
     xdotool keyup Escape
@@ -133,7 +138,7 @@ quit_with_escape() {
 
 # Presses a key in the game window for a few frames (the game polls keys once a frame).
 press_key() {
-    xdotool windowfocus "$GAME_WINDOW" 2>/dev/null
+    focus_game
     xdotool keydown "$1"
     sleep 0.2
     xdotool keyup "$1"

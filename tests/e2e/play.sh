@@ -8,9 +8,13 @@ last_angles() {
     game_log | sed -n 's/^angle:\t *\([-0-9.nai]*\) *$/\1/p' | tail -n "$1"
 }
 
-# Circling prints an angle that changes every frame; free flight repeats the same one.
+# Circling prints an angle that moves on by whole degrees; free flight repeats the same one.
 circling() {
-    [ "$(last_angles 6 | sort -u | wc -l)" -ge 5 ]
+    [ "$(last_angles 6 | sort -u | wc -l)" -ge 3 ]
+}
+
+flying() {
+    [ "$(last_angles 3 | sort -u | wc -l)" = 1 ]
 }
 
 # Wait until the world has stopped printing for a moment: the lost screen draws no world.
@@ -36,9 +40,9 @@ wait_log '^Init Game Vars$' 10 || fail "Space did not start a game"
 wait_for circling 15 || fail "planet 0 did not catch the satellite"
 
 # Straight down and to the left: the satellite leaves its planet for empty space.
-pointer_to 0 480
+pointer_to 1 479
 xdotool mousedown 1
-wait_for '! circling' 10 || fail "the click did not launch the satellite"
+wait_for flying 10 || fail "the click did not launch the satellite"
 xdotool mouseup 1
 
 wait_for world_stopped 30 || fail "the run was not lost"
