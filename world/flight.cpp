@@ -5,7 +5,7 @@
 #include "render/screen.h"
 #include "world/world.h"
 
-#include <cmath>  // Required for: std::atan, std::sin, std::cos, std::sqrt, std::fmod, std::trunc, std::fabs
+#include <cmath>  // Required for: std::atan, sin, cos, sqrt, fmod, trunc, fabs
 #include <cstdio> // Required for: std::printf
 
 // ----------------------------------------------------------------------------------------------
