@@ -1,0 +1,381 @@
+// Tests of the play screen and the sky against real GL: feedback for geometry, pixels for the
+// picture, and the GL state each drawing leaves.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>  // Required for: feedback drawing, state queries, textures of the tests' own
+#include <GL/glu.h> // Required for: gluPerspective, to compare the projection left behind
+
+#include <cmath>   // Required for: std::fabs
+#include <cstdint> // Required for: uint32_t
+#include <vector>  // Required for: std::vector
+
+#include "render/gl_state.h"
+#include "render/screen.h"
+#include "render/sprite.h"
+#include "tests/support/gl_context.h"
+#include "tests/world/world_sim.h"
+#include "world/rng.h"
+#include "world/world.h"
+#include "world/world_draw.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Plain colours per image, so each sprite is told apart by its pixels: planets red, the
+// satellite blue, the pointer magenta; the ring a green border around a clear middle.
+void make_texture(GLuint name, int size, Rgb colour, int border) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(size * size * 4));
+    for (int y = 0; y < size; y++) {
+        for (int x = 0; x < size; x++) {
+            unsigned char *p = &pixels[static_cast<size_t>((y * size + x) * 4)];
+            const bool edge = x < border || y < border || x >= size - border || y >= size - border;
+            const bool opaque = border == 0 || edge;
+            p[0] = static_cast<unsigned char>(colour.r);
+            p[1] = static_cast<unsigned char>(colour.g);
+            p[2] = static_cast<unsigned char>(colour.b);
+            p[3] = opaque ? 255 : 0;
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+}
+
+// Window-space bounds of one drawn quad (two feedback triangles) and its first vertex's colour.
+struct DrawnQuad {
+    FeedbackBounds bounds;
+    float alpha;
+};
+
+std::vector<DrawnQuad> quads_of(const std::vector<FeedbackItem> &items) {
+    std::vector<FeedbackItem> polygons;
+    for (const FeedbackItem &item : items) {
+        if (item.kind == FeedbackItem::POLYGON) {
+            polygons.push_back(item);
+        }
+    }
+    EXPECT_EQ(polygons.size() % 2, 0u) << "a quad was cut by the window's edge";
+    std::vector<DrawnQuad> quads;
+    for (size_t i = 0; i + 1 < polygons.size(); i += 2) {
+        quads.push_back(
+            {feedback_polygon_bounds({polygons[i], polygons[i + 1]}), polygons[i].vertices[0].a});
+    }
+    return quads;
+}
+
+std::vector<FeedbackItem> lines_of(const std::vector<FeedbackItem> &items) {
+    std::vector<FeedbackItem> lines;
+    for (const FeedbackItem &item : items) {
+        if (item.kind == FeedbackItem::LINE) {
+            lines.push_back(item);
+        }
+    }
+    return lines;
+}
+
+void expect_square(const DrawnQuad &q, float cx, float cy, float side) {
+    EXPECT_NEAR(q.bounds.min_x, cx - side / 2, 1e-3f);
+    EXPECT_NEAR(q.bounds.max_x, cx + side / 2, 1e-3f);
+    EXPECT_NEAR(q.bounds.min_y, cy - side / 2, 1e-3f);
+    EXPECT_NEAR(q.bounds.max_y, cy + side / 2, 1e-3f);
+}
+
+Rgb pixel(int x, int y) {
+    unsigned char rgba[4];
+    read_pixel(x, y, rgba);
+    return {rgba[0], rgba[1], rgba[2]};
+}
+
+void expect_colour(int x, int y, Rgb expected, int tolerance) {
+    const Rgb got = pixel(x, y);
+    EXPECT_NEAR(got.r, expected.r, tolerance) << "at " << x << ", " << y;
+    EXPECT_NEAR(got.g, expected.g, tolerance) << "at " << x << ", " << y;
+    EXPECT_NEAR(got.b, expected.b, tolerance) << "at " << x << ", " << y;
+}
+
+const Rgb SKY_TOP = {0, 59, 111};
+const Rgb SKY_BOTTOM = {248, 251, 252};
+const Rgb RED = {255, 0, 0};
+const Rgb GREEN = {0, 255, 0};
+const Rgb BLUE = {0, 0, 255};
+const Rgb MAGENTA = {255, 0, 255};
+
+// The sky's colour along row y, from the bottom colour at the lower edge to the top colour.
+Rgb sky_at(int y) {
+    const float f = (y + 0.5f) / 480.0f;
+    return {static_cast<int>(SKY_BOTTOM.r + (SKY_TOP.r - SKY_BOTTOM.r) * f + 0.5f),
+            static_cast<int>(SKY_BOTTOM.g + (SKY_TOP.g - SKY_BOTTOM.g) * f + 0.5f),
+            static_cast<int>(SKY_BOTTOM.b + (SKY_TOP.b - SKY_BOTTOM.b) * f + 0.5f)};
+}
+
+// The ring's green border at half strength over the sky of row y.
+Rgb ring_over_sky(int y) {
+    const Rgb sky = sky_at(y);
+    return {sky.r / 2, GREEN.g / 4 + sky.g / 2, sky.b / 2};
+}
+
+class WorldDraw : public GlTest {
+  protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        world_setup_drawing();
+        for (int t = TEX_JUPITER; t <= TEX_VENUS; t++) {
+            make_texture(static_cast<GLuint>(t), 8, RED, 0);
+        }
+        make_texture(TEX_SAT, 8, BLUE, 0);
+        make_texture(TEX_MOUSE, 8, MAGENTA, 0);
+        make_texture(TEX_RING, 16, GREEN, 1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glShadeModel(GL_SMOOTH);
+        mouse_x = 100.0f;
+        mouse_y = 100.0f;
+    }
+
+    // The first game of every run of the program: planet 1 stands at x 174, clear of the
+    // satellite.
+    static void start_first_game() {
+        rng_seed(1804289383u);
+        distance_run = 0.0f;
+        QuietStdout quiet;
+        init_game_vars();
+    }
+
+    // Every planet out of sight and the satellite still at (100, 160), where the view holds.
+    static void empty_sky() {
+        start_first_game();
+        for (Planet &p : planets) {
+            p.sprite.x = -100000.0f;
+        }
+        sat_sprite.x = 100.0f;
+        sat_sprite.y = 160.0f;
+        step_dy = 0.0f;
+    }
+
+    static void frame(float dt) {
+        QuietStdout quiet;
+        world_frame(dt);
+    }
+};
+
+TEST_F(WorldDraw, FirstFrameGeometry) {
+    start_first_game();
+    const Planet p1 = planets[1];
+    ASSERT_EQ(p1.sprite.x, 174.0f);
+    const std::vector<FeedbackItem> items = feedback_capture([] { frame(0.0f); });
+    const std::vector<DrawnQuad> q = quads_of(items);
+    // Sky, pointer, satellite, then planets 0 and 1 each before its ring; the rest are clipped.
+    ASSERT_EQ(q.size(), 7u);
+    EXPECT_EQ(q[0].bounds.min_x, 0.0f);
+    EXPECT_EQ(q[0].bounds.max_x, 640.0f);
+    EXPECT_EQ(q[0].bounds.min_y, 0.0f);
+    EXPECT_EQ(q[0].bounds.max_y, 480.0f);
+    expect_square(q[1], 108, 372, 16);
+    expect_square(q[2], 320, 320, 20);
+    // The frame's scroll, (320 - 160) / 50 with the satellite still, has moved every planet
+    // 3.2 pixels down from the laid-out (320, 160) and (174, 390).
+    expect_square(q[3], 320, 160 - 3.2f, 40);
+    expect_square(q[4], 320, 160 - 3.2f, 60);
+    expect_square(q[5], 174, 390 - 3.2f, 2 * p1.size);
+    expect_square(q[6], 174, 390 - 3.2f, 2 * p1.capture_radius);
+    EXPECT_EQ(q[3].alpha, 1.0f);
+    EXPECT_EQ(q[4].alpha, 0.5f);
+    EXPECT_EQ(q[6].alpha, 0.5f);
+
+    // The planets' own records are untouched by the drawing's fade write-back.
+    EXPECT_EQ(planets[0].sprite.alpha, 1.0f);
+}
+
+TEST_F(WorldDraw, FirstFramePicture) {
+    start_first_game();
+    frame(0.0f);
+    // The sky's corners.
+    expect_colour(0, 0, SKY_BOTTOM, 2);
+    expect_colour(639, 0, SKY_BOTTOM, 2);
+    expect_colour(0, 479, SKY_TOP, 2);
+    expect_colour(639, 479, SKY_TOP, 2);
+    // Planet 0 (x 300..340, y 136.8..176.8) inside the clear middle of its ring.
+    expect_colour(320, 157, RED, 0);
+    expect_colour(339, 157, RED, 0);
+    expect_colour(301, 140, RED, 0);
+    expect_colour(340, 157, sky_at(157), 2);
+    // The ring's border lies over the sky at its outer edge (x 290..350), and stops there.
+    expect_colour(349, 157, ring_over_sky(157), 3);
+    expect_colour(290, 157, ring_over_sky(157), 3);
+    expect_colour(351, 157, sky_at(157), 2);
+    expect_colour(320, 186, ring_over_sky(186), 3);
+    expect_colour(320, 187, sky_at(187), 2);
+    // The satellite, 20 x 20 centred at (320, 320).
+    expect_colour(320, 320, BLUE, 0);
+    expect_colour(310, 310, BLUE, 0);
+    expect_colour(329, 329, BLUE, 0);
+    expect_colour(330, 320, sky_at(320), 2);
+    expect_colour(320, 309, sky_at(309), 2);
+}
+
+TEST_F(WorldDraw, BigPlanetInsideItsRing) {
+    empty_sky();
+    Planet &p = planets[3];
+    p.sprite.x = 320.0f;
+    p.sprite.y = window_height - 240.0f;
+    p.size = 50.0f;
+    p.capture_radius = 80.0f;
+    const std::vector<FeedbackItem> items = feedback_capture([] { frame(0.0f); });
+    const std::vector<DrawnQuad> q = quads_of(items);
+    ASSERT_EQ(q.size(), 5u);
+    expect_square(q[3], 320, 240, 100);
+    expect_square(q[4], 320, 240, 160);
+
+    frame(0.0f);
+    expect_colour(271, 240, RED, 0);
+    expect_colour(368, 240, RED, 0);
+    expect_colour(372, 240, sky_at(240), 2);
+    expect_colour(398, 240, ring_over_sky(240), 3);
+    expect_colour(241, 240, ring_over_sky(240), 3);
+    expect_colour(401, 240, sky_at(240), 2);
+}
+
+// The pointer position is the sprite's upper-left corner; the aiming line ends there and starts
+// at the satellite as the previous frame left it, less that frame's scroll.
+TEST_F(WorldDraw, PointerAndAimingLine) {
+    struct Case {
+        float mx, my;
+    };
+    const Case cases[] = {{1, 1}, {200, 100}, {600, 450}, {320.5f, 240.25f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mx << ", " << c.my);
+        empty_sky();
+        mouse_x = c.mx;
+        mouse_y = c.my;
+        scroll_speed = 2.0f;
+        const std::vector<FeedbackItem> items = feedback_capture([] { frame(0.0f); });
+        const std::vector<DrawnQuad> q = quads_of(items);
+        ASSERT_EQ(q.size(), 3u);
+        EXPECT_NEAR(q[1].bounds.min_x, c.mx, 1e-3f);
+        EXPECT_NEAR(q[1].bounds.max_y, window_height - c.my, 1e-3f);
+        EXPECT_NEAR(q[1].bounds.max_x - q[1].bounds.min_x, 16.0f, 1e-3f);
+        EXPECT_NEAR(q[1].bounds.max_y - q[1].bounds.min_y, 16.0f, 1e-3f);
+
+        const std::vector<FeedbackItem> lines = lines_of(items);
+        ASSERT_EQ(lines.size(), 1u);
+        const FeedbackVertex &a = lines[0].vertices[0];
+        const FeedbackVertex &b = lines[0].vertices[1];
+        EXPECT_NEAR(a.x, 100.0f, 1e-3f);
+        EXPECT_NEAR(a.y, 158.0f, 1e-3f);
+        EXPECT_NEAR(b.x, c.mx, 1e-3f);
+        EXPECT_NEAR(b.y, window_height - c.my, 1e-3f);
+        EXPECT_EQ(a.r, 1.0f);
+        EXPECT_EQ(a.g, 1.0f);
+        EXPECT_EQ(a.b, 1.0f);
+    }
+}
+
+// The perspective each sky drawing installs under the pixel projection.
+std::vector<double> perspective(double far_plane) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(65.0, 640.0 / 480.0, 1.0, far_plane);
+    std::vector<double> m(16);
+    glGetDoublev(GL_PROJECTION_MATRIX, m.data());
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    return m;
+}
+
+std::vector<double> projection_matrix() {
+    std::vector<double> m(16);
+    glGetDoublev(GL_PROJECTION_MATRIX, m.data());
+    return m;
+}
+
+int get_int(GLenum what) {
+    GLint v = 0;
+    glGetIntegerv(what, &v);
+    return v;
+}
+
+TEST_F(WorldDraw, BackgroundLeavesThePixelProjectionPushed) {
+    draw_background();
+    EXPECT_EQ(get_int(GL_PROJECTION_STACK_DEPTH), 2);
+    EXPECT_EQ(get_int(GL_MODELVIEW_STACK_DEPTH), 2);
+    EXPECT_EQ(get_int(GL_MATRIX_MODE), GL_MODELVIEW);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    // What the caller draws now is in window pixels.
+    const std::vector<FeedbackItem> items = feedback_capture([] {
+        glBegin(GL_QUADS);
+        glVertex2f(10, 20);
+        glVertex2f(630, 20);
+        glVertex2f(630, 470);
+        glVertex2f(10, 470);
+        glEnd();
+    });
+    const FeedbackBounds b = feedback_polygon_bounds(items);
+    EXPECT_NEAR(b.min_x, 10.0f, 1e-3f);
+    EXPECT_NEAR(b.max_x, 630.0f, 1e-3f);
+    EXPECT_NEAR(b.min_y, 20.0f, 1e-3f);
+    EXPECT_NEAR(b.max_y, 470.0f, 1e-3f);
+
+    end_2d();
+    EXPECT_EQ(get_int(GL_PROJECTION_STACK_DEPTH), 1);
+    const std::vector<double> expected = perspective(1000.0);
+    const std::vector<double> got = projection_matrix();
+    for (int i = 0; i < 16; i++) {
+        EXPECT_NEAR(got[i], expected[i], 1e-9) << i;
+    }
+}
+
+TEST_F(WorldDraw, FrameLeavesItsState) {
+    empty_sky();
+    glEnable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    frame(1.0f / 30);
+    EXPECT_EQ(get_int(GL_PROJECTION_STACK_DEPTH), 1);
+    EXPECT_EQ(get_int(GL_MODELVIEW_STACK_DEPTH), 1);
+    EXPECT_EQ(get_int(GL_MATRIX_MODE), GL_MODELVIEW);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_EQ(get_int(GL_ALPHA_TEST_FUNC), GL_ALWAYS);
+    const std::vector<double> expected = perspective(200.0);
+    const std::vector<double> got = projection_matrix();
+    for (int i = 0; i < 16; i++) {
+        EXPECT_NEAR(got[i], expected[i], 1e-9) << i;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The title's sky and the play screen's sky are the same picture.
+TEST_F(WorldDraw, TitleSkyMatchesPlaySky) {
+    draw_background();
+    end_2d();
+    expect_colour(0, 0, SKY_BOTTOM, 2);
+    expect_colour(639, 479, SKY_TOP, 2);
+    std::vector<int> title;
+    for (int y = 0; y < window_height; y++) {
+        const Rgb p = pixel(630, y);
+        title.insert(title.end(), {p.r, p.g, p.b});
+    }
+    empty_sky();
+    frame(0.0f);
+    std::vector<int> play;
+    for (int y = 0; y < window_height; y++) {
+        const Rgb p = pixel(630, y);
+        play.insert(play.end(), {p.r, p.g, p.b});
+    }
+    EXPECT_EQ(title, play);
+    // A gradient: the middle lies between the two edge colours.
+    const Rgb mid = pixel(630, 240);
+    EXPECT_NEAR(mid.r, (248 + 0) / 2, 2);
+    EXPECT_NEAR(mid.g, (251 + 59) / 2, 2);
+    EXPECT_NEAR(mid.b, (252 + 111) / 2, 2);
+}
+
+} // namespace
