@@ -123,6 +123,20 @@ static void convert_pixels(const uint8_t *src, uint8_t *rgba, size_t n) {
     }
 }
 
+// Block cells hold record offsets; animation cells the negated offset of their structure, whose
+// division by 16 truncates towards zero.
+static inline int32_t cell_value(int32_t v) {
+    return v <= 32767 ? v / BLOCK_OFFSET_UNIT : -((65536 - v) / 16);
+}
+
+// One loop per byte order (hi and lo are constants at each call), so the compiler can
+// vectorise it.
+static inline void convert_cells(const uint8_t *data, int32_t *out, size_t cells, int hi, int lo) {
+    for (size_t i = 0; i < cells; i++) {
+        out[i] = cell_value(data[2 * i + hi] << 8 | data[2 * i + lo]);
+    }
+}
+
 // A frame_list index stored as a byte offset from the end of the ANDT data.
 static int64_t anim_index(const uint8_t *p, uint32_t length) {
     return ((int64_t)(int32_t)tilemap_u32(p) + length) / 4;
@@ -331,10 +345,10 @@ int tilemap_read_layer(const uint8_t *data, uint32_t length, int layer) {
     if (out == nullptr) {
         return fail(MAP_ERR_MEMORY);
     }
-    for (size_t i = 0; i < cells; i++) {
-        const int32_t v = (int32_t)tilemap_u16(data + 2 * i);
-        // Block cells hold record offsets; animation cells the negated structure offset.
-        out[i] = v <= 32767 ? v / BLOCK_OFFSET_UNIT : (v - 65536) / 16;
+    if (tile_map.little_endian) {
+        convert_cells(data, out, cells, 1, 0);
+    } else {
+        convert_cells(data, out, cells, 0, 1);
     }
     if (layer == 0) {
         tile_map.current_cells = out;
