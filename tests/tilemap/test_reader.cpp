@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 #ifndef GL_CLAMP_TO_EDGE
@@ -36,7 +37,8 @@ int parse(const Bytes &image, int texture_base = 100) {
 }
 
 std::string write_temp(const std::string &name, const Bytes &bytes) {
-    const std::string path = testing::TempDir() + "tilemap_" + name;
+    const std::string path =
+        testing::TempDir() + "tilemap_" + std::to_string(getpid()) + "_" + name;
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char *>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
