@@ -1,3 +1,216 @@
-// Benchmarks of the world module.
+// Benchmarks of the world: the rules of one play frame, and one whole drawn play frame.
+//
+// The satellite step prints a debug line every frame, and Google Benchmark writes its report to
+// standard output too: file descriptor 1 goes to /dev/null only while a benchmark's loop runs.
+// bench_world needs a display for the drawn frame (make bench runs it under Xvfb).
 #include <benchmark/benchmark.h>
+
+#include <GL/gl.h>      // Required for: glFinish, texture set-up
+#include <GL/glu.h>     // Required for: gluBuild2DMipmaps
+#include <GLFW/glfw3.h> // Required for: the hidden window and its context
+#include <cmath>        // Required for: std::sqrt
+#include <cstdio>       // Required for: std::fflush, std::fprintf
+#include <cstring>      // Required for: std::memcpy
+#include <fcntl.h>      // Required for: open
+#include <unistd.h>     // Required for: dup, dup2, close
+#include <vector>       // Required for: std::vector
+
+#include "render/gl_state.h"
+#include "world/flight.h"
+#include "world/rng.h"
+#include "world/world.h"
+#include "world/world_draw.h"
+
+// ----------------------------------------------------------------------------------------------
+// Helpers
+// ----------------------------------------------------------------------------------------------
+
+namespace {
+
+// The first game of every run of the program: at 30 fps planet 0 catches the satellite after
+// 101 frames; at 60 fps it stays in free flight until the run is lost after 155.
+constexpr uint32_t FIRST_GAME_SEED = 1804289383u;
+
+class QuietStdout {
+  public:
+    QuietStdout() {
+        std::fflush(stdout);
+        saved_ = dup(1);
+        const int null_fd = open("/dev/null", O_WRONLY);
+        dup2(null_fd, 1);
+        close(null_fd);
+    }
+    ~QuietStdout() {
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+    }
+    QuietStdout(const QuietStdout &) = delete;
+    QuietStdout &operator=(const QuietStdout &) = delete;
+
+  private:
+    int saved_;
+};
+
+// The parts of the world a frame changes, so a benchmark can replay the same stretch of play.
+struct Snapshot {
+    Planet planets[PLANET_COUNT];
+    Sprite sat;
+    int orbit_planet;
+    float orbit_angle, sat_vx, sat_vy, step_dy, scroll_speed, distance_run;
+};
+
+void save(Snapshot *s) {
+    std::memcpy(s->planets, planets, sizeof planets);
+    s->sat = sat_sprite;
+    s->orbit_planet = orbit_planet;
+    s->orbit_angle = orbit_angle;
+    s->sat_vx = sat_vx;
+    s->sat_vy = sat_vy;
+    s->step_dy = step_dy;
+    s->scroll_speed = scroll_speed;
+    s->distance_run = distance_run;
+}
+
+void restore(const Snapshot &s) {
+    std::memcpy(planets, s.planets, sizeof planets);
+    sat_sprite = s.sat;
+    orbit_planet = s.orbit_planet;
+    orbit_angle = s.orbit_angle;
+    sat_vx = s.sat_vx;
+    sat_vy = s.sat_vy;
+    step_dy = s.step_dy;
+    scroll_speed = s.scroll_speed;
+    distance_run = s.distance_run;
+}
+
+void rules_frame(float dt) {
+    satellite_step(dt);
+    for (int i = 0; i < PLANET_COUNT; i++) {
+        planet_scroll(i);
+    }
+}
+
+// A new run of the first game; when `circling`, played at 30 fps until planet 0 has caught the
+// satellite, else left at its start.
+void start_run(bool circling) {
+    rng_seed(FIRST_GAME_SEED);
+    distance_run = 0.0f;
+    mouse_x = 400.0f;
+    mouse_y = 100.0f;
+    init_game_vars();
+    while (circling && orbit_planet == -1) {
+        rules_frame(1.0f / 30);
+    }
+}
+
+// Frames replayed before the world is put back: short of the 60 fps run's loss.
+constexpr int REPLAY_FRAMES = 150;
+
+// ----------------------------------------------------------------------------------------------
+// The rules: one satellite step and the scroll of all 255 planets
+// ----------------------------------------------------------------------------------------------
+
+void BM_SatelliteStepAndScroll(benchmark::State &state) {
+    const bool circling = state.range(0) == 1;
+    const float dt = circling ? 1.0f / 30 : 1.0f / 60;
+    QuietStdout quiet;
+    start_run(circling);
+    Snapshot start;
+    save(&start);
+    int frame = 0;
+    for (auto _ : state) {
+        rules_frame(dt);
+        benchmark::DoNotOptimize(sat_sprite);
+        // A restore of 21 KB every 150 frames: well under 1% of the time measured.
+        if (++frame == REPLAY_FRAMES) {
+            frame = 0;
+            restore(start);
+        }
+    }
+    state.SetLabel(circling ? "circling, 30 fps" : "free flight, 60 fps");
+}
+BENCHMARK(BM_SatelliteStepAndScroll)->Arg(0)->Arg(1);
+
+// ----------------------------------------------------------------------------------------------
+// One whole world_frame in a hidden window
+// ----------------------------------------------------------------------------------------------
+
+GLFWwindow *window = nullptr;
+
+// Textures of about the game's sizes (planets and ring 256, satellite 64, pointer 32), mipmapped
+// as the game loads them: a disc with a soft edge.
+void make_texture(GLuint name, int size) {
+    std::vector<unsigned char> px(static_cast<size_t>(size) * size * 4);
+    for (int y = 0; y < size; y++) {
+        for (int x = 0; x < size; x++) {
+            const float dx = (x + 0.5f) / size - 0.5f;
+            const float dy = (y + 0.5f) / size - 0.5f;
+            const float r = std::sqrt(dx * dx + dy * dy) * 2.0f;
+            unsigned char *p = &px[(static_cast<size_t>(y) * size + x) * 4];
+            p[0] = static_cast<unsigned char>(80 + x * 170 / size);
+            p[1] = static_cast<unsigned char>(60 + y * 190 / size);
+            p[2] = 140;
+            p[3] = r < 0.95f ? 255 : (r < 1.0f ? 128 : 0);
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, size, size, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+}
+
+bool open_window() {
+    if (window != nullptr) {
+        return true;
+    }
+    if (!glfwInit()) {
+        return false;
+    }
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    window = glfwCreateWindow(640, 480, "bench_world", nullptr, nullptr);
+    if (window == nullptr) {
+        return false;
+    }
+    glfwMakeContextCurrent(window);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    for (int t = TEX_JUPITER; t <= TEX_VENUS; t++) {
+        make_texture(static_cast<GLuint>(t), 256);
+    }
+    make_texture(TEX_RING, 256);
+    make_texture(TEX_SAT, 64);
+    make_texture(TEX_MOUSE, 32);
+    world_setup_drawing();
+    return true;
+}
+
+// The frame as the play screen draws it; glFinish makes the time include the rasterising.
+void BM_WorldFrame(benchmark::State &state) {
+    if (!open_window()) {
+        state.SkipWithError("no display: run under tests/support/with-display");
+        return;
+    }
+    QuietStdout quiet;
+    start_run(true);
+    Snapshot start;
+    save(&start);
+    int frame = 0;
+    for (auto _ : state) {
+        world_frame(1.0f / 30);
+        glFinish();
+        if (++frame == REPLAY_FRAMES) {
+            frame = 0;
+            restore(start);
+        }
+    }
+    state.SetLabel("circling, 30 fps, glFinish");
+}
+BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
 BENCHMARK_MAIN();
