@@ -1,0 +1,293 @@
+// Tests of the input callbacks: called directly, and through GLFW on a real window.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h> // Required for: key codes and actions, the test window
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h> // Required for: glfwGetX11Window
+
+#include <chrono>  // Required for: std::chrono::steady_clock
+#include <climits> // Required for: INT_MIN, INT_MAX
+#include <cstdlib> // Required for: std::system
+#include <string>  // Required for: std::string
+#include <vector>  // Required for: std::vector
+
+#include "shell/app.h"
+#include "shell/input.h"
+#include "world/world.h"
+
+namespace {
+
+// The state the callbacks keep, as start-up leaves it before the first event.
+void reset_input_state() {
+    volume = 150;
+    input_disable_key_repeat();
+    mouse_x = 0;
+    mouse_y = 0;
+}
+
+class InputTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(window, nullptr);
+        reset_input_state();
+    }
+    void TearDown() override {
+        window_mode = WINDOW_MODE_FULLSCREEN;
+    }
+};
+
+// ----------------------------------------------------------------------------------------------
+// The pointer, clamped to the window with both ends included.
+// ----------------------------------------------------------------------------------------------
+
+struct ClampCase {
+    int x, y;
+    float mouse_x, mouse_y;
+};
+
+class PointerClampTest : public InputTest,
+                         public testing::WithParamInterface<std::tuple<ClampCase, WindowMode>> {};
+
+TEST_P(PointerClampTest, KeepsThePointerInsideTheWindow) {
+    const ClampCase &c = std::get<0>(GetParam());
+    window_mode = std::get<1>(GetParam());
+    mouse_pos_callback(c.x, c.y);
+    EXPECT_EQ(mouse_x, c.mouse_x);
+    EXPECT_EQ(mouse_y, c.mouse_y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clamps, PointerClampTest,
+    testing::Combine(testing::Values(ClampCase{320, 240, 320, 240}, ClampCase{0, 0, 0, 0},
+                                     ClampCase{639, 479, 639, 479},
+                                     // Past the right or lower edge reads 640 / 480, not 639 / 479.
+                                     ClampCase{640, 480, 640, 480}, ClampCase{641, 481, 640, 480},
+                                     ClampCase{-1, -1, 0, 0}, ClampCase{10000, -10000, 640, 0},
+                                     ClampCase{-10000, 10000, 0, 480},
+                                     ClampCase{INT_MIN, INT_MAX, 0, 480},
+                                     ClampCase{INT_MAX, INT_MIN, 640, 0}),
+                     testing::Values(WINDOW_MODE_FULLSCREEN, WINDOW_MODE_WINDOW)));
+
+TEST_F(InputTest, WindowSizeCallbackWithoutAWindowDoesNothing) {
+    window_size_callback(800, 600);
+    window_size_callback(0, 0);
+    EXPECT_EQ(window, nullptr);
+}
+
+// ----------------------------------------------------------------------------------------------
+// The volume keys.
+// ----------------------------------------------------------------------------------------------
+
+struct Step {
+    int key;
+    int action;
+    int times;
+};
+
+struct KeyCase {
+    const char *name;
+    std::vector<Step> steps;
+    int volume;
+    bool key_repeat;
+};
+
+class KeyEventTest : public InputTest, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyEventTest, StepsTheVolumeWithinItsBounds) {
+    const KeyCase &c = GetParam();
+    ASSERT_EQ(song, nullptr);
+    for (const Step &s : c.steps) {
+        for (int i = 0; i < s.times; i++) {
+            key_callback(s.key, s.action);
+        }
+    }
+    EXPECT_EQ(volume, c.volume);
+    EXPECT_EQ(key_repeat, c.key_repeat);
+}
+
+constexpr int F1 = GLFW_KEY_F1;
+constexpr int F2 = GLFW_KEY_F2;
+constexpr int PRESS = GLFW_PRESS;
+constexpr int REPEAT = GLFW_REPEAT;
+constexpr int RELEASE = GLFW_RELEASE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyEventTest,
+    testing::Values(
+        KeyCase{"first_f1", {{F1, PRESS, 1}}, 147, true},
+        KeyCase{"first_f2", {{F2, PRESS, 1}}, 153, true},
+        // From 150, 50 steps down reach 0 and 35 steps up reach 255; more keep the bound.
+        KeyCase{"f1_49", {{F1, PRESS, 49}}, 3, true}, KeyCase{"f1_50", {{F1, PRESS, 50}}, 0, true},
+        KeyCase{"f1_51", {{F1, PRESS, 51}}, 0, true}, KeyCase{"f1_90", {{F1, PRESS, 90}}, 0, true},
+        KeyCase{"f2_34", {{F2, PRESS, 34}}, 252, true},
+        KeyCase{"f2_35", {{F2, PRESS, 35}}, 255, true},
+        KeyCase{"f2_36", {{F2, PRESS, 36}}, 255, true},
+        KeyCase{"f2_90", {{F2, PRESS, 90}}, 255, true},
+        KeyCase{"off_the_floor", {{F1, PRESS, 60}, {F2, PRESS, 1}}, 3, true},
+        KeyCase{"off_the_ceiling", {{F2, PRESS, 40}, {F1, PRESS, 1}}, 252, true},
+        // Releases change nothing, and do not turn key repeat on.
+        KeyCase{"releases", {{F1, RELEASE, 5}, {F2, RELEASE, 5}}, 150, false},
+        KeyCase{"press_release", {{F2, PRESS, 1}, {F2, RELEASE, 1}}, 153, true},
+        // Repeats count only once a press has turned key repeat on.
+        KeyCase{"repeats_first", {{F1, REPEAT, 4}, {F2, REPEAT, 4}}, 150, false},
+        KeyCase{"release_then_repeat", {{F1, RELEASE, 1}, {F1, REPEAT, 3}}, 150, false},
+        KeyCase{"held_f1", {{F1, PRESS, 1}, {F1, REPEAT, 9}, {F1, RELEASE, 1}}, 120, true},
+        KeyCase{"held_f2_after_release",
+                {{F2, PRESS, 1}, {F2, RELEASE, 1}, {F2, REPEAT, 2}},
+                159,
+                true},
+        // Any key's press turns repeat on; other keys leave the volume alone.
+        KeyCase{"space_then_repeat", {{GLFW_KEY_SPACE, PRESS, 1}, {F2, REPEAT, 1}}, 153, true},
+        KeyCase{"escape", {{GLFW_KEY_ESCAPE, PRESS, 3}}, 150, true},
+        KeyCase{"unknown_key", {{GLFW_KEY_UNKNOWN, PRESS, 1}}, 150, true},
+        // The old codes of F1 and F2 are other keys now.
+        KeyCase{"old_codes", {{258, PRESS, 1}, {259, PRESS, 1}}, 150, true},
+        KeyCase{"f3", {{GLFW_KEY_F3, PRESS, 2}}, 150, true}),
+    [](const testing::TestParamInfo<KeyCase> &i) { return std::string(i.param.name); });
+
+TEST_F(InputTest, EveryStepOfAFullSweepIsThree) {
+    for (int i = 1; i <= 50; i++) {
+        key_callback(F1, PRESS);
+        EXPECT_EQ(volume, 150 - 3 * i);
+    }
+    for (int i = 1; i <= 85; i++) {
+        key_callback(F2, i == 1 ? PRESS : REPEAT);
+        EXPECT_EQ(volume, 3 * i);
+    }
+}
+
+// ----------------------------------------------------------------------------------------------
+// On a real window: what the callbacks do to it, and GLFW's events reaching them.
+// ----------------------------------------------------------------------------------------------
+
+class WindowInputTest : public InputTest {
+  protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        ASSERT_TRUE(glfwInit()) << "no display: run under tests/support/with-display";
+        glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+        glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
+        test_window = glfwCreateWindow(640, 480, "Skerrow input test", nullptr, nullptr);
+        ASSERT_NE(test_window, nullptr);
+        glfwPollEvents();
+        window = test_window;
+    }
+    void TearDown() override {
+        window = nullptr;
+        if (test_window != nullptr) {
+            glfwDestroyWindow(test_window);
+        }
+        InputTest::TearDown();
+    }
+    void expect_size(int w, int h) {
+        int width = 0, height = 0;
+        glfwGetWindowSize(test_window, &width, &height);
+        EXPECT_EQ(width, w);
+        EXPECT_EQ(height, h);
+    }
+    // Runs an xdotool command against the window.
+    void xdotool(const std::string &args) {
+        const std::string command = "xdotool " + args + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    std::string window_id() {
+        return std::to_string(glfwGetX11Window(test_window));
+    }
+    // Polls events until done() holds; false after five seconds.
+    template <typename F> bool poll_until(F done) {
+        const auto start = std::chrono::steady_clock::now();
+        while (!done()) {
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) {
+                return false;
+            }
+            glfwWaitEventsTimeout(0.05);
+        }
+        return true;
+    }
+    GLFWwindow *test_window = nullptr;
+};
+
+struct WriteBackCase {
+    const char *name;
+    WindowMode mode;
+    int x, y;
+    double cursor_x, cursor_y; // where the system pointer is afterwards
+};
+
+class PointerWriteBackTest : public WindowInputTest,
+                             public testing::WithParamInterface<WriteBackCase> {};
+
+// In full screen the clamped position goes back to GLFW, so the pointer never runs off past an
+// edge; in a window the system pointer is left where it is.
+TEST_P(PointerWriteBackTest, FullScreenPutsThePointerBackInside) {
+    const WriteBackCase &c = GetParam();
+    window_mode = c.mode;
+    glfwSetCursorPos(test_window, 100, 100);
+    mouse_pos_callback(c.x, c.y);
+    double x = -1, y = -1;
+    glfwGetCursorPos(test_window, &x, &y);
+    EXPECT_EQ(x, c.cursor_x);
+    EXPECT_EQ(y, c.cursor_y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WriteBack, PointerWriteBackTest,
+    testing::Values(
+        WriteBackCase{"full_screen_past_right_top", WINDOW_MODE_FULLSCREEN, 900, -50, 640, 0},
+        WriteBackCase{"full_screen_past_left_bottom", WINDOW_MODE_FULLSCREEN, -30, 1000, 0, 480},
+        WriteBackCase{"full_screen_inside", WINDOW_MODE_FULLSCREEN, 200, 300, 200, 300},
+        WriteBackCase{"window_past_right_top", WINDOW_MODE_WINDOW, 900, -50, 100, 100},
+        WriteBackCase{"window_inside", WINDOW_MODE_WINDOW, 200, 300, 100, 100}),
+    [](const testing::TestParamInfo<WriteBackCase> &i) { return std::string(i.param.name); });
+
+struct SizeCase {
+    int width, height;
+};
+
+class WindowSizeTest : public WindowInputTest, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(WindowSizeTest, SnapsTheWindowBackTo640x480) {
+    const SizeCase &c = GetParam();
+    window_mode = WINDOW_MODE_WINDOW;
+    glfwSetWindowSize(test_window, c.width, c.height);
+    expect_size(c.width, c.height);
+    window_size_callback(c.width, c.height);
+    expect_size(640, 480);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowSizeTest,
+                         testing::Values(SizeCase{800, 600}, SizeCase{320, 200}, SizeCase{641, 480},
+                                         SizeCase{640, 480}));
+
+TEST_F(WindowInputTest, RegisteringReportsThePointerAndSizeAtOnce) {
+    window_mode = WINDOW_MODE_WINDOW;
+    glfwSetCursorPos(test_window, 123, 45);
+    glfwSetWindowSize(test_window, 700, 500);
+    mouse_x = -1;
+    mouse_y = -1;
+    input_register_callbacks();
+    EXPECT_EQ(mouse_x, 123.0f);
+    EXPECT_EQ(mouse_y, 45.0f);
+    expect_size(640, 480);
+}
+
+TEST_F(WindowInputTest, EventsFromTheWindowReachTheCallbacks) {
+    window_mode = WINDOW_MODE_WINDOW;
+    input_register_callbacks();
+    const std::string id = window_id();
+
+    xdotool("mousemove --window " + id + " 300 200");
+    EXPECT_TRUE(poll_until([] { return mouse_x == 300 && mouse_y == 200; }))
+        << "pointer at " << mouse_x << ", " << mouse_y;
+
+    // A press and its release: one step.
+    xdotool("key --window " + id + " F2");
+    EXPECT_TRUE(poll_until([] { return volume != 150; }));
+    glfwWaitEventsTimeout(0.2);
+    EXPECT_EQ(volume, 153);
+    EXPECT_TRUE(key_repeat);
+    xdotool("key --window " + id + " F1 F1");
+    EXPECT_TRUE(poll_until([] { return volume == 147; })) << "volume " << volume;
+}
+
+} // namespace
