@@ -53,9 +53,23 @@ sanitizer_report() {
     grep -q -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$E2E_DIR/game/stderr"
 }
 
+# GLFW, SDL and Mesa dlopen X extension libraries and the GL driver and close them at exit,
+# before LeakSanitizer looks: their caches would then be reported from an unnamed module, which
+# no suppression can name. Preloaded libraries stay mapped, so the suppressions in
+# tests/support/lsan.supp can match them by name. (The sanitizer runtime must come first.)
+preload=""
+if ldd "$SKERROW_GAME_DIR/skerrow" | grep -q libasan; then
+    lib=/usr/lib/x86_64-linux-gnu
+    preload="$(ldd "$SKERROW_GAME_DIR/skerrow" | awk '/libasan/ { print $3 }')"
+    for l in libXi.so.6 libXrandr.so.2 libXcursor.so.1 libXinerama.so.1 libXxf86vm.so.1 \
+        libXrender.so.1 libX11-xcb.so.1 libXss.so.1 dri/swrast_dri.so; do
+        [ -e "$lib/$l" ] && preload="$preload $lib/$l"
+    done
+fi
+
 game_copy
 game_start ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
-    LSAN_OPTIONS="${LSAN_OPTIONS:-}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+    LSAN_OPTIONS="${LSAN_OPTIONS:-}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" LD_PRELOAD="$preload"
 answer_question Escape
 wait_game_window
 
