@@ -1,0 +1,60 @@
+# The game started with one of its files ($1, relative to the game folder) replaced, in turn, by
+# each kind of damaged file. An image: its error box, then the game goes on (for media/Sat.tga it
+# ends with status 1). The music: "bouuuh " in the log and the game runs silently. Never a crash.
+source "$(dirname "$0")/lib.sh"
+
+file=$1
+game_copy
+original="$E2E_DIR/original"
+cp "$E2E_DIR/game/$file" "$original"
+
+# Writes damaged file kind $1 over the game's copy of the file.
+damage() {
+    local target="$E2E_DIR/game/$file" size
+    size=$(stat -c %s "$original")
+    case $1 in
+        truncated) head -c $((size / 2)) "$original" >"$target" ;;
+        empty) : >"$target" ;;
+        png) convert -size 16x16 xc:red "png:$target" ;;
+        # An uncompressed true-colour header that claims 65535 x 65535 pixels, then a few bytes.
+        huge) printf '\0\0\2\0\0\0\0\0\0\0\0\0\377\377\377\377\040\010abcdefgh' >"$target" ;;
+        header) head -c 50 "$original" >"$target" ;;
+        noise) head -c 4096 /dev/urandom >"$target" ;;
+    esac
+}
+
+case "$file" in
+    *.tga) kinds="truncated empty png huge" ;;
+    *) kinds="empty header noise" ;;
+esac
+
+for kind in $kinds; do
+    damage "$kind"
+    : >"$E2E_DIR/game/log"
+    game_start SDL_AUDIODRIVER=dummy
+    answer_question Escape
+    case "$file" in
+        media/Sat.tga)
+            dismiss_error_box
+            wait_exit 20
+            [ "$GAME_STATUS" = 1 ] || fail "$kind: exit status $GAME_STATUS, not 1"
+            continue
+            ;;
+        *.tga)
+            dismiss_error_box
+            wait_game_window
+            game_log | grep -q "^texture:	 .* 0$" || fail "$kind: no log line with 0"
+            ;;
+        *)
+            wait_game_window
+            wait_log '^bouuuh $' 5 || fail "$kind: no 'bouuuh ' line"
+            ;;
+    esac
+    press_key space
+    wait_log '^Init Game Vars$' 10 || fail "$kind: no game started"
+    sleep 1
+    kill -0 "$GAME_PID" 2>/dev/null || fail "$kind: the game ended by itself"
+    quit_with_escape
+    [ "$GAME_STATUS" = 0 ] || fail "$kind: exit status $GAME_STATUS"
+done
+pass "$file: $kinds"
