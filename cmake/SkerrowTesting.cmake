@@ -34,5 +34,6 @@ function(skerrow_script_test)
 endfunction()
 
 # The hidden GL window and feedback capture shared by the GL tests.
-add_library(skerrow_test_gl STATIC ${CMAKE_SOURCE_DIR}/tests/support/gl_context.cpp)
+add_library(skerrow_test_gl STATIC ${CMAKE_SOURCE_DIR}/tests/support/gl_context.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/x_window.cpp)
 target_link_libraries(skerrow_test_gl PUBLIC GTest::gtest glfw OpenGL::GL)

@@ -14,6 +14,7 @@
 #include <thread>  // Required for: std::thread, std::this_thread::sleep_for
 
 #include "platform/message_box.h"
+#include "tests/support/x_window.h"
 
 namespace {
 
@@ -21,28 +22,6 @@ using std::chrono::milliseconds;
 
 // Give up on a box that never shows, or a child that never answers, after this long.
 constexpr auto GIVE_UP = std::chrono::seconds(30);
-
-// The X window id of the top-level window titled caption, or "" when there is none yet. The
-// output goes through a file, not a pipe: SDL forks the process that shows the box, and a pipe
-// open at that moment would stay open in it until the box closes.
-std::string find_window(const std::string &caption) {
-    const std::string out = testing::TempDir() + "skerrow_xwininfo_" + std::to_string(getpid());
-    const std::string command = "xwininfo -name '" + caption + "' >" + out + " 2>/dev/null";
-    std::string id;
-    if (std::system(command.c_str()) == 0) {
-        std::ifstream file(out);
-        std::string line;
-        while (std::getline(file, line)) {
-            const size_t at = line.find("Window id: ");
-            if (at != std::string::npos) {
-                const size_t start = at + 11;
-                id = line.substr(start, line.find(' ', start) - start);
-            }
-        }
-    }
-    std::remove(out.c_str());
-    return id;
-}
 
 // Presses key on the box titled caption from a second thread while the test's thread is blocked
 // in the box. The key is sent again until the box has answered: a box that is still being mapped
@@ -56,7 +35,7 @@ struct BoxAnswer {
         thread = std::thread([this, caption, key] {
             const auto start = std::chrono::steady_clock::now();
             while (!answered && std::chrono::steady_clock::now() - start < GIVE_UP) {
-                const std::string id = find_window(caption);
+                const std::string id = find_x_window(caption);
                 if (!id.empty()) {
                     seen = true;
                     const std::string command =

@@ -17,33 +17,13 @@
 
 #include "render/gl_state.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/x_window.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 
 constexpr auto GIVE_UP = std::chrono::seconds(30);
-
-// The X window id of the top-level window titled caption, or "". Through a file, not a pipe:
-// SDL forks the process that shows a box, and would keep a pipe open until the box closes.
-std::string find_window(const std::string &caption) {
-    const std::string out = testing::TempDir() + "skerrow_xwininfo_" + std::to_string(getpid());
-    const std::string command = "xwininfo -name '" + caption + "' >" + out + " 2>/dev/null";
-    std::string id;
-    if (std::system(command.c_str()) == 0) {
-        std::ifstream file(out);
-        std::string line;
-        while (std::getline(file, line)) {
-            const size_t at = line.find("Window id: ");
-            if (at != std::string::npos) {
-                const size_t start = at + 11;
-                id = line.substr(start, line.find(' ', start) - start);
-            }
-        }
-    }
-    std::remove(out.c_str());
-    return id;
-}
 
 // Dismisses every box titled caption with Return from a second thread while the test's thread
 // is blocked in one, and counts the boxes seen.
@@ -57,7 +37,7 @@ struct BoxDismisser {
             const auto start = std::chrono::steady_clock::now();
             std::string last;
             while (!done && std::chrono::steady_clock::now() - start < GIVE_UP) {
-                const std::string id = find_window(caption);
+                const std::string id = find_x_window(caption);
                 if (!id.empty()) {
                     if (id != last) {
                         boxes++;
