@@ -8,7 +8,8 @@ CMAKE_ARGS ?=
 
 PLAY_PACKAGES = cmake g++ pkg-config libglfw3-dev libgl-dev libglu1-mesa-dev libsdl2-dev \
                 libopenmpt-dev libstb-dev fonts-dejavu-core libgtest-dev libbenchmark-dev
-TEST_PACKAGES = $(PLAY_PACKAGES) xvfb xauth xdotool x11-utils x11-apps imagemagick
+# xfonts-base: the X core fonts that SDL's message boxes draw their text with under Xvfb.
+TEST_PACKAGES = $(PLAY_PACKAGES) xvfb xauth xfonts-base xdotool x11-utils x11-apps imagemagick
 EXTRA_PACKAGES = clang libclang-rt-14-dev valgrind libassimp-dev
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -25,7 +26,7 @@ define install_missing
 	if [ -n "$$missing" ]; then \
 	    echo "Installing:$$missing"; \
 	    $(SUDO) apt-get update -qq && \
-	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	    $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
 endef
 
