@@ -10,9 +10,6 @@
 #include <GLFW/glfw3.h> // Required for: the hidden window and its context
 #include <cmath>        // Required for: std::sqrt
 #include <cstdio>       // Required for: std::fflush, std::fprintf
-#include <cstring>      // Required for: std::memcpy
-#include <fcntl.h>      // Required for: open
-#include <unistd.h>     // Required for: dup, dup2, close
 #include <vector>       // Required for: std::vector
 
 #include "render/gl_state.h"
@@ -20,6 +17,7 @@
 #include "world/rng.h"
 #include "world/world.h"
 #include "world/world_draw.h"
+#include "tests/world/world_sim.h"
 
 // ----------------------------------------------------------------------------------------------
 // Helpers
@@ -31,66 +29,6 @@ namespace {
 // 101 frames; at 60 fps it stays in free flight until the run is lost after 155.
 constexpr uint32_t FIRST_GAME_SEED = 1804289383u;
 
-class QuietStdout {
-  public:
-    QuietStdout() {
-        std::fflush(stdout);
-        saved_ = dup(1);
-        const int null_fd = open("/dev/null", O_WRONLY);
-        dup2(null_fd, 1);
-        close(null_fd);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-    }
-    QuietStdout(const QuietStdout &) = delete;
-    QuietStdout &operator=(const QuietStdout &) = delete;
-
-  private:
-    int saved_;
-};
-
-// The parts of the world a frame changes, so a benchmark can replay the same stretch of play.
-struct Snapshot {
-    Planet planets[PLANET_COUNT];
-    Sprite sat;
-    int orbit_planet;
-    float orbit_angle, sat_vx, sat_vy, step_dy, scroll_speed, distance_run;
-};
-
-void save(Snapshot *s) {
-    std::memcpy(s->planets, planets, sizeof planets);
-    s->sat = sat_sprite;
-    s->orbit_planet = orbit_planet;
-    s->orbit_angle = orbit_angle;
-    s->sat_vx = sat_vx;
-    s->sat_vy = sat_vy;
-    s->step_dy = step_dy;
-    s->scroll_speed = scroll_speed;
-    s->distance_run = distance_run;
-}
-
-void restore(const Snapshot &s) {
-    std::memcpy(planets, s.planets, sizeof planets);
-    sat_sprite = s.sat;
-    orbit_planet = s.orbit_planet;
-    orbit_angle = s.orbit_angle;
-    sat_vx = s.sat_vx;
-    sat_vy = s.sat_vy;
-    step_dy = s.step_dy;
-    scroll_speed = s.scroll_speed;
-    distance_run = s.distance_run;
-}
-
-void rules_frame(float dt) {
-    satellite_step(dt);
-    for (int i = 0; i < PLANET_COUNT; i++) {
-        planet_scroll(i);
-    }
-}
-
 // A new run of the first game; when `circling`, played at 30 fps until planet 0 has caught the
 // satellite, else left at its start.
 void start_run(bool circling) {
@@ -100,7 +38,7 @@ void start_run(bool circling) {
     mouse_y = 100.0f;
     init_game_vars();
     while (circling && orbit_planet == -1) {
-        rules_frame(1.0f / 30);
+        step_frame(1.0f / 30);
     }
 }
 
@@ -116,16 +54,16 @@ void BM_SatelliteStepAndScroll(benchmark::State &state) {
     const float dt = circling ? 1.0f / 30 : 1.0f / 60;
     QuietStdout quiet;
     start_run(circling);
-    Snapshot start;
-    save(&start);
+    WorldSnapshot start;
+    save_world(&start);
     int frame = 0;
     for (auto _ : state) {
-        rules_frame(dt);
+        step_frame(dt);
         benchmark::DoNotOptimize(sat_sprite);
         // A restore of 21 KB every 150 frames: well under 1% of the time measured.
         if (++frame == REPLAY_FRAMES) {
             frame = 0;
-            restore(start);
+            restore_world(start);
         }
     }
     state.SetLabel(circling ? "circling, 30 fps" : "free flight, 60 fps");
@@ -196,15 +134,15 @@ void BM_WorldFrame(benchmark::State &state) {
     }
     QuietStdout quiet;
     start_run(true);
-    Snapshot start;
-    save(&start);
+    WorldSnapshot start;
+    save_world(&start);
     int frame = 0;
     for (auto _ : state) {
         world_frame(1.0f / 30);
         glFinish();
         if (++frame == REPLAY_FRAMES) {
             frame = 0;
-            restore(start);
+            restore_world(start);
         }
     }
     state.SetLabel("circling, 30 fps, glFinish");
