@@ -15,6 +15,8 @@ enum TextureTable {
     TEX_BULLETS = 13,
     TEX_RING = 14,
     TEX_SAT = 15,
+    // Not an image: the lost screen's copy of the last play frame, made when a run is lost.
+    TEX_FRAME_COPY = 16,
 };
 
 // Sets the start-up GL state and loads every image; exits with status 1 without the satellite.

@@ -10,7 +10,7 @@
 #include "world/world.h"
 #include "world/world_draw.h"
 
-#include <GL/gl.h>      // Required for: blending and texture state, glReadPixels, glDrawPixels
+#include <GL/gl.h>      // Required for: blending and texture state, glCopyTexSubImage2D
 #include <GLFW/glfw3.h> // Required for: glfwGetKey, glfwGetMouseButton
 #include <cstdio>       // Required for: std::snprintf
 #include <cstdlib>      // Required for: std::rand
@@ -33,9 +33,13 @@ float banner_timer = 0.0f;
 int level = 1;
 Sprite logo_sprite = {};
 
-// The last play frame, kept when the run is lost: the lost banner fades over it. What the back
-// buffer holds after a swap is undefined, so the lost screen cannot rely on it.
-static unsigned char lost_frame[640 * 480 * 4];
+// The last play frame is kept in a texture when the run is lost, and the lost banner fades over
+// it: what the back buffer holds after a swap is undefined, so the lost screen cannot rely on
+// it. The copy stays inside GL (glDrawPixels from client memory made Mesa's heap grow with every
+// lost screen). The texture is the next power of two up from the window in each direction.
+static constexpr int FRAME_COPY_WIDTH = 1024;
+static constexpr int FRAME_COPY_HEIGHT = 512;
+static bool frame_copy_made = false;
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
@@ -63,21 +67,40 @@ static int centred_x(const char *text) {
 }
 
 static void keep_lost_frame() {
+    glBindTexture(GL_TEXTURE_2D, TEX_FRAME_COPY);
+    if (!frame_copy_made) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, FRAME_COPY_WIDTH, FRAME_COPY_HEIGHT, 0, GL_RGB,
+                     GL_UNSIGNED_BYTE, nullptr);
+        frame_copy_made = true;
+    }
     glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, window_width, window_height, GL_RGBA, GL_UNSIGNED_BYTE, lost_frame);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, window_width, window_height);
 }
 
+// Puts the kept frame back pixel for pixel: one unblended quad over the whole window.
 static void restore_lost_frame() {
-    glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_DEPTH_TEST);
     glViewport(0, 0, window_width, window_height);
     begin_2d();
-    glRasterPos2i(0, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glDrawPixels(window_width, window_height, GL_RGBA, GL_UNSIGNED_BYTE, lost_frame);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, TEX_FRAME_COPY);
+    glColor4f(1, 1, 1, 1);
+    const float s = static_cast<float>(window_width) / FRAME_COPY_WIDTH;
+    const float t = static_cast<float>(window_height) / FRAME_COPY_HEIGHT;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2i(0, 0);
+    glTexCoord2f(s, 0);
+    glVertex2i(window_width, 0);
+    glTexCoord2f(s, t);
+    glVertex2i(window_width, window_height);
+    glTexCoord2f(0, t);
+    glVertex2i(0, window_height);
+    glEnd();
     end_2d();
     glEnable(GL_DEPTH_TEST);
 }

@@ -115,6 +115,42 @@ angle_lines() {
     game_log | grep -c '^angle:'
 }
 
+# The last n printed debug angles, one per line.
+last_angles() {
+    game_log | sed -n 's/^angle:\t *\([-0-9.nai]*\) *$/\1/p' | tail -n "$1"
+}
+
+# Circling prints an angle that moves on by whole degrees; free flight repeats the same one.
+circling() {
+    [ "$(last_angles 6 | sort -u | wc -l)" -ge 3 ]
+}
+
+flying() {
+    [ "$(last_angles 3 | sort -u | wc -l)" = 1 ]
+}
+
+# Wait until the world has stopped printing for a moment: the lost screen draws no world.
+world_stopped() {
+    local before after
+    before=$(angle_lines)
+    sleep 0.4
+    after=$(angle_lines)
+    [ "$before" = "$after" ]
+}
+
+# Plays a run from the title to its loss: Space, planet 0's catch, a launch into empty space
+# down and to the left; returns once the lost screen has stopped the world.
+play_to_loss() {
+    press_key space
+    wait_log '^Init Game Vars$' 10 || fail "Space did not start a game"
+    wait_for circling 15 || fail "planet 0 did not catch the satellite"
+    pointer_to 1 479
+    xdotool mousedown 1
+    wait_for flying 10 || fail "the click did not launch the satellite"
+    xdotool mouseup 1
+    wait_for world_stopped 30 || fail "the run was not lost"
+}
+
 # Waits for the game to end by itself and sets GAME_STATUS.
 wait_exit() {
     local limit=${1:-20} waited=0

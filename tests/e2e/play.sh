@@ -3,29 +3,6 @@
 # the title returns, from which Space starts the next run.
 source "$(dirname "$0")/lib.sh"
 
-# The last n printed debug angles, one per line.
-last_angles() {
-    game_log | sed -n 's/^angle:\t *\([-0-9.nai]*\) *$/\1/p' | tail -n "$1"
-}
-
-# Circling prints an angle that moves on by whole degrees; free flight repeats the same one.
-circling() {
-    [ "$(last_angles 6 | sort -u | wc -l)" -ge 3 ]
-}
-
-flying() {
-    [ "$(last_angles 3 | sort -u | wc -l)" = 1 ]
-}
-
-# Wait until the world has stopped printing for a moment: the lost screen draws no world.
-world_stopped() {
-    local before after
-    before=$(angle_lines)
-    sleep 0.4
-    after=$(angle_lines)
-    [ "$before" = "$after" ]
-}
-
 game_copy
 game_start
 answer_question Escape
@@ -35,17 +12,7 @@ sleep 1
 [ "$(angle_lines)" = 0 ] || fail "the title screen ran the world"
 game_log | grep -q '^Init Game Vars$' && fail "a game started without Space"
 
-press_key space
-wait_log '^Init Game Vars$' 10 || fail "Space did not start a game"
-wait_for circling 15 || fail "planet 0 did not catch the satellite"
-
-# Straight down and to the left: the satellite leaves its planet for empty space.
-pointer_to 1 479
-xdotool mousedown 1
-wait_for flying 10 || fail "the click did not launch the satellite"
-xdotool mouseup 1
-
-wait_for world_stopped 30 || fail "the run was not lost"
+play_to_loss
 sleep 0.3
 screenshot "$E2E_DIR/lost-early.png"
 sleep 1.9

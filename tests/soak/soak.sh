@@ -73,6 +73,11 @@ game_start ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
 answer_question Escape
 wait_game_window
 
+# Warm-up: one run played to its loss and back to the title, so that every screen and every GL
+# path (the lost screen's frame copy included) has run once before memory is watched.
+play_to_loss
+sleep 4
+
 # Every frame sets the window title; each change reaches the spy as a line, so a frame loop that
 # stops shows as a spy that stops.
 xprop -id "$GAME_WINDOW" -spy WM_NAME >"$E2E_DIR/title-spy" 2>/dev/null &
