@@ -8,12 +8,19 @@ source "$(dirname "$0")/../e2e/lib.sh"
 
 SOAK_SECONDS=${SOAK_SECONDS:-600}
 # Memory may settle during the first minute (caches, the sanitizer's pools); after it, growth
-# beyond this many kilobytes counts as a leak.
+# beyond this many kilobytes counts as a leak. The resident size swings by a few megabytes from
+# sample to sample (the sanitizer's quarantine, the driver's pools), so a minute's worth of
+# samples is compared by its median: the minute after the first against every later minute.
 GROWTH_LIMIT_KB=2048
+SAMPLES_PER_MINUTE=6
 HANG_SECONDS=10
 
 rss_kb() {
     sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$GAME_PID/status" 2>/dev/null
+}
+
+median() {
+    printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
 random() {
@@ -87,6 +94,7 @@ start=$(date +%s)
 next_sample=$start
 baseline_kb=""
 peak_kb=0
+rss_samples=()
 fps_samples=()
 last_spy_lines=0
 last_spy_change=$start
@@ -115,12 +123,17 @@ while :; do
         [ -n "$fps" ] && [ "$fps" != "0.0" ] && fps_samples+=("$fps")
         [ "$kb" -gt "$peak_kb" ] && peak_kb=$kb
         elapsed=$((now - start))
-        if [ $elapsed -ge 60 ] && [ -z "$baseline_kb" ]; then
-            baseline_kb=$kb
-        fi
         echo "soak: ${elapsed}s rss ${kb} kB fps ${fps:-?} runs $(game_log | grep -c '^Init Game Vars$')"
-        if [ -n "$baseline_kb" ] && [ $((kb - baseline_kb)) -gt $GROWTH_LIMIT_KB ]; then
-            fail "memory grew from $baseline_kb kB to $kb kB after the first minute"
+        if [ $elapsed -ge 60 ]; then
+            rss_samples+=("$kb")
+        fi
+        if [ ${#rss_samples[@]} -ge $SAMPLES_PER_MINUTE ]; then
+            minute=$(median "${rss_samples[@]: -$SAMPLES_PER_MINUTE}")
+            if [ -z "$baseline_kb" ]; then
+                baseline_kb=$minute
+            elif [ $((minute - baseline_kb)) -gt $GROWTH_LIMIT_KB ]; then
+                fail "memory grew from $baseline_kb kB to $minute kB (medians of a minute)"
+            fi
         fi
     fi
 done
