@@ -12,12 +12,12 @@
 
 namespace {
 
-struct ImageSpec {
+struct ExpectedImage {
     const char *name;
     int width, height, channels;
 };
 
-const ImageSpec IMAGES[] = {
+const ExpectedImage IMAGES[] = {
     {"jupiter.tga", 256, 256, 4}, {"mars.tga", 256, 256, 4},  {"Mercury.tga", 256, 256, 4},
     {"Neptune.tga", 256, 256, 4}, {"Pluto.tga", 256, 256, 4}, {"Venus.tga", 256, 256, 4},
     {"mouse.tga", 32, 32, 4},     {"logo.tga", 512, 512, 4},  {"Font.tga", 512, 512, 3},
@@ -90,13 +90,13 @@ int transparent_share_percent(const Image &img) {
 }
 
 TEST(GeneratedImages, EveryImageLoadsWithItsSizeAndChannels) {
-    for (const ImageSpec &spec : IMAGES) {
-        SCOPED_TRACE(spec.name);
-        const Image img = load(media_dir() + "/" + spec.name);
+    for (const ExpectedImage &expected : IMAGES) {
+        SCOPED_TRACE(expected.name);
+        const Image img = load(media_dir() + "/" + expected.name);
         ASSERT_FALSE(img.px.empty()) << "missing or unreadable";
-        EXPECT_EQ(img.width, spec.width);
-        EXPECT_EQ(img.height, spec.height);
-        EXPECT_EQ(img.channels, spec.channels);
+        EXPECT_EQ(img.width, expected.width);
+        EXPECT_EQ(img.height, expected.height);
+        EXPECT_EQ(img.channels, expected.channels);
     }
 }
 
@@ -207,10 +207,10 @@ TEST(GeneratedImages, TwoRunsWriteTheSameBytes) {
         const std::string command = std::string("'") + MKMEDIA_PATH + "' '" + dir + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    for (const ImageSpec &spec : IMAGES) {
-        SCOPED_TRACE(spec.name);
-        const std::string a = read_bytes(std::string(first) + "/media/" + spec.name);
-        const std::string b = read_bytes(std::string(second) + "/media/" + spec.name);
+    for (const ExpectedImage &expected : IMAGES) {
+        SCOPED_TRACE(expected.name);
+        const std::string a = read_bytes(std::string(first) + "/media/" + expected.name);
+        const std::string b = read_bytes(std::string(second) + "/media/" + expected.name);
         EXPECT_FALSE(a.empty());
         EXPECT_TRUE(a == b);
     }
