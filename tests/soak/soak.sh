@@ -74,8 +74,15 @@ if ldd "$SKERROW_GAME_DIR/skerrow" | grep -q libasan; then
     done
 fi
 
+# The sanitizer stores every distinct allocation stack for its reports, for good: with full
+# stacks that store alone grows by megabytes as random play reaches new paths, which would hide a
+# real leak's growth or fake one. One frame per allocation stack keeps it bounded; the stack of
+# an error itself is still reported in full.
+asan_options="${ASAN_OPTIONS:-}"
+[ -n "$preload" ] && asan_options="${asan_options:+$asan_options:}malloc_context_size=1"
+
 game_copy
-game_start ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+game_start ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
     LSAN_OPTIONS="${LSAN_OPTIONS:-}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" LD_PRELOAD="$preload"
 answer_question Escape
 wait_game_window
