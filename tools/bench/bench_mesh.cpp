@@ -4,12 +4,10 @@
 #include <fcntl.h>  // Required for: open(), O_WRONLY
 #include <unistd.h> // Required for: dup(), dup2(), close()
 
-#include <chrono>  // Required for: std::chrono::steady_clock
-#include <cmath>   // Required for: sinf(), cosf()
-#include <cstdint> // Required for: uint8_t, uint32_t
-#include <cstdio>  // Required for: FILE, fopen(), fwrite(), fclose(), printf(), fflush()
-#include <cstring> // Required for: memcpy()
-#include <vector>  // Required for: std::vector
+#include <chrono> // Required for: std::chrono::steady_clock
+#include <cmath>  // Required for: sinf(), cosf()
+#include <cstdio> // Required for: printf(), fflush()
+#include <vector> // Required for: std::vector
 
 #if SKERROW_HAVE_ASSIMP
 #include <assimp/Importer.hpp> // Required for: Assimp::Importer
@@ -18,6 +16,7 @@
 #endif
 
 #include "mesh/mesh3ds.h"
+#include "tests/mesh/writer_3ds.h"
 
 // The reader must beat the general importer by at least this factor.
 #define REQUIRED_SPEEDUP 5.0
@@ -32,73 +31,24 @@ static Mesh mesh;
 static double ours_seconds;
 static double assimp_seconds;
 
-using Bytes = std::vector<uint8_t>;
-
-static void put_u16(Bytes &b, unsigned v) {
-    b.push_back((uint8_t)(v & 0xFF));
-    b.push_back((uint8_t)(v >> 8 & 0xFF));
-}
-
-static void put_u32(Bytes &b, uint32_t v) {
-    put_u16(b, v & 0xFFFF);
-    put_u16(b, v >> 16);
-}
-
-static void put_f32(Bytes &b, float f) {
-    uint32_t bits;
-    memcpy(&bits, &f, sizeof bits);
-    put_u32(b, bits);
-}
-
-static Bytes chunk(unsigned id, const Bytes &body) {
-    Bytes out;
-    put_u16(out, id);
-    put_u32(out, (uint32_t)(6 + body.size()));
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
-
-static void append(Bytes &b, const Bytes &more) {
-    b.insert(b.end(), more.begin(), more.end());
-}
-
 // A rippled 100 x 80 height grid: 8,000 vertices and the first 8,000 of its triangles.
 static bool write_bench_mesh(const char *path) {
-    Bytes vertices, faces, uvs;
-    put_u16(vertices, GRID_W * GRID_H);
-    put_u16(uvs, GRID_W * GRID_H);
+    std::vector<Vec3> vertices;
+    std::vector<Uv> uvs;
     for (int y = 0; y < GRID_H; y++) {
         for (int x = 0; x < GRID_W; x++) {
-            put_f32(vertices, (float)x);
-            put_f32(vertices, (float)y);
-            put_f32(vertices, sinf((float)x * 0.3f) * cosf((float)y * 0.2f));
-            put_f32(uvs, (float)x / (GRID_W - 1));
-            put_f32(uvs, (float)y / (GRID_H - 1));
+            vertices.push_back({(float)x, (float)y, sinf((float)x * 0.3f) * cosf((float)y * 0.2f)});
+            uvs.push_back({(float)x / (GRID_W - 1), (float)y / (GRID_H - 1)});
         }
     }
-    put_u16(faces, MESH_CAPACITY);
+    std::vector<MeshFace> faces;
     for (int n = 0; n < MESH_CAPACITY; n++) {
         int cell = n / 2;
         int i = cell / (GRID_W - 1) * GRID_W + cell % (GRID_W - 1);
-        const int corners[2][3] = {{i, i + 1, i + GRID_W}, {i + 1, i + GRID_W + 1, i + GRID_W}};
-        for (int k = 0; k < 3; k++) {
-            put_u16(faces, (unsigned)corners[n % 2][k]);
-        }
-        put_u16(faces, 0);
+        faces.push_back(n % 2 == 0 ? MeshFace{i, i + 1, i + GRID_W}
+                                   : MeshFace{i + 1, i + GRID_W + 1, i + GRID_W});
     }
-    Bytes trimesh = chunk(0x4110, vertices);
-    append(trimesh, chunk(0x4120, faces));
-    append(trimesh, chunk(0x4140, uvs));
-    Bytes object = {'g', 'r', 'i', 'd', 0};
-    append(object, chunk(0x4100, trimesh));
-    Bytes file = chunk(0x4D4D, chunk(0x3D3D, chunk(0x4000, object)));
-
-    FILE *f = fopen(path, "wb");
-    if (!f) {
-        return false;
-    }
-    size_t written = fwrite(file.data(), 1, file.size(), f);
-    return fclose(f) == 0 && written == file.size();
+    return write_file(path, scene(mesh_object("grid", vertices, faces, uvs)));
 }
 
 static double seconds_since(std::chrono::steady_clock::time_point start) {
