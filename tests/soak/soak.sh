@@ -8,9 +8,10 @@ source "$(dirname "$0")/../e2e/lib.sh"
 
 SOAK_SECONDS=${SOAK_SECONDS:-600}
 # Memory may settle during the first minute (caches, the sanitizer's pools); after it, growth
-# beyond this many kilobytes counts as a leak. The resident size swings by a few megabytes from
-# sample to sample (the sanitizer's quarantine, the driver's pools), so a minute's worth of
-# samples is compared by its median: the minute after the first against every later minute.
+# beyond this many kilobytes counts as a leak. The resident size swings up by a few megabytes
+# from sample to sample (the sanitizer's quarantine, the driver's pools) and falls back, while a
+# leak lifts the floor it falls back to: so the lowest sample of a minute is compared, the minute
+# after the first against every later minute.
 GROWTH_LIMIT_KB=2048
 SAMPLES_PER_MINUTE=6
 HANG_SECONDS=10
@@ -19,8 +20,8 @@ rss_kb() {
     sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$GAME_PID/status" 2>/dev/null
 }
 
-median() {
-    printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+minimum() {
+    printf '%s\n' "$@" | sort -n | head -n 1
 }
 
 random() {
@@ -135,11 +136,11 @@ while :; do
             rss_samples+=("$kb")
         fi
         if [ ${#rss_samples[@]} -ge $SAMPLES_PER_MINUTE ]; then
-            minute=$(median "${rss_samples[@]: -$SAMPLES_PER_MINUTE}")
+            minute=$(minimum "${rss_samples[@]: -$SAMPLES_PER_MINUTE}")
             if [ -z "$baseline_kb" ]; then
                 baseline_kb=$minute
             elif [ $((minute - baseline_kb)) -gt $GROWTH_LIMIT_KB ]; then
-                fail "memory grew from $baseline_kb kB to $minute kB (medians of a minute)"
+                fail "memory grew from $baseline_kb kB to $minute kB (lowest of a minute)"
             fi
         fi
     fi
