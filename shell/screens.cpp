@@ -23,6 +23,9 @@
 static constexpr float LEVEL_BANNER_SECONDS = 2.5f;
 static constexpr float LOST_BANNER_SECONDS = 3.0f;
 static constexpr float LOSS_DEPTH = -200.0f;
+// The frame copy's texture: the next power of two up from the window in each direction.
+static constexpr int FRAME_COPY_WIDTH = 1024;
+static constexpr int FRAME_COPY_HEIGHT = 512;
 
 // ----------------------------------------------------------------------------------------------
 // State
@@ -36,9 +39,7 @@ Sprite logo_sprite = {};
 // The last play frame is kept in a texture when the run is lost, and the lost banner fades over
 // it: what the back buffer holds after a swap is undefined, so the lost screen cannot rely on
 // it. The copy stays inside GL (glDrawPixels from client memory made Mesa's heap grow with every
-// lost screen). The texture is the next power of two up from the window in each direction.
-static constexpr int FRAME_COPY_WIDTH = 1024;
-static constexpr int FRAME_COPY_HEIGHT = 512;
+// lost screen). Made once, at the first loss.
 static bool frame_copy_made = false;
 
 // ----------------------------------------------------------------------------------------------
