@@ -75,12 +75,16 @@ if ldd "$SKERROW_GAME_DIR/skerrow" | grep -q libasan; then
     done
 fi
 
-# The sanitizer stores every distinct allocation stack for its reports, for good: with full
-# stacks that store alone grows by megabytes as random play reaches new paths, which would hide a
-# real leak's growth or fake one. One frame per allocation stack keeps it bounded; the stack of
-# an error itself is still reported in full.
+# The sanitizer's own bookkeeping must not pass for the game's memory. It stores every distinct
+# allocation stack for its reports, for good: with full stacks that store grows by megabytes as
+# random play reaches new paths. One frame per allocation stack keeps it bounded (the stack of an
+# error itself is still reported in full). Its quarantine of freed memory makes the resident
+# size swing by as much as the quarantine holds; 8 MB still covers a long history of the few
+# frees the game makes.
 asan_options="${ASAN_OPTIONS:-}"
-[ -n "$preload" ] && asan_options="${asan_options:+$asan_options:}malloc_context_size=1"
+if [ -n "$preload" ]; then
+    asan_options="${asan_options:+$asan_options:}malloc_context_size=1:quarantine_size_mb=8"
+fi
 
 game_copy
 game_start ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
