@@ -52,13 +52,20 @@ struct DrawnQuad {
     float alpha;
 };
 
-std::vector<DrawnQuad> quads_of(const std::vector<FeedbackItem> &items) {
-    std::vector<FeedbackItem> polygons;
+// The captured items of one kind, in the order GL reported them.
+std::vector<FeedbackItem> items_of_kind(const std::vector<FeedbackItem> &items,
+                                        FeedbackItem::Kind kind) {
+    std::vector<FeedbackItem> out;
     for (const FeedbackItem &item : items) {
-        if (item.kind == FeedbackItem::POLYGON) {
-            polygons.push_back(item);
+        if (item.kind == kind) {
+            out.push_back(item);
         }
     }
+    return out;
+}
+
+std::vector<DrawnQuad> quads_of(const std::vector<FeedbackItem> &items) {
+    const std::vector<FeedbackItem> polygons = items_of_kind(items, FeedbackItem::POLYGON);
     EXPECT_EQ(polygons.size() % 2, 0u) << "a quad was cut by the window's edge";
     std::vector<DrawnQuad> quads;
     for (size_t i = 0; i + 1 < polygons.size(); i += 2) {
@@ -66,16 +73,6 @@ std::vector<DrawnQuad> quads_of(const std::vector<FeedbackItem> &items) {
             {feedback_polygon_bounds({polygons[i], polygons[i + 1]}), polygons[i].vertices[0].a});
     }
     return quads;
-}
-
-std::vector<FeedbackItem> lines_of(const std::vector<FeedbackItem> &items) {
-    std::vector<FeedbackItem> lines;
-    for (const FeedbackItem &item : items) {
-        if (item.kind == FeedbackItem::LINE) {
-            lines.push_back(item);
-        }
-    }
-    return lines;
 }
 
 void expect_square(const DrawnQuad &q, float cx, float cy, float side) {
@@ -261,7 +258,7 @@ TEST_F(WorldDraw, PointerAndAimingLine) {
         EXPECT_NEAR(q[1].bounds.max_x - q[1].bounds.min_x, 16.0f, 1e-3f);
         EXPECT_NEAR(q[1].bounds.max_y - q[1].bounds.min_y, 16.0f, 1e-3f);
 
-        const std::vector<FeedbackItem> lines = lines_of(items);
+        const std::vector<FeedbackItem> lines = items_of_kind(items, FeedbackItem::LINE);
         ASSERT_EQ(lines.size(), 1u);
         const FeedbackVertex &a = lines[0].vertices[0];
         const FeedbackVertex &b = lines[0].vertices[1];
