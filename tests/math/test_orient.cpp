@@ -65,17 +65,19 @@ TEST(Orient, AxisAngleQuarterTurnAboutUnnormalisedZ) {
     expect_frame_eq(f, want);
 }
 
+// Each own-axis rotation beside the axis it turns about, for comparing with axis-angle frames.
+struct OwnAxis {
+    void (*rotate)(OrientationFrame *, float);
+    float ax, ay, az;
+};
+static const OwnAxis OWN_AXES[] = {
+    {orient_rotate_x, 1, 0, 0},
+    {orient_rotate_y, 0, 1, 0},
+    {orient_rotate_z, 0, 0, 1},
+};
+
 TEST(Orient, OwnAxisRotationsOfIdentityMatchAxisAngle) {
-    struct Case {
-        void (*rotate)(OrientationFrame *, float);
-        float ax, ay, az;
-    };
-    const Case axes[] = {
-        {orient_rotate_x, 1, 0, 0},
-        {orient_rotate_y, 0, 1, 0},
-        {orient_rotate_z, 0, 0, 1},
-    };
-    for (const Case &c : axes) {
+    for (const OwnAxis &c : OWN_AXES) {
         for (const float degrees : {90.0f, -90.0f, 30.0f, 200.0f}) {
             OrientationFrame got = identity();
             c.rotate(&got, degrees);
@@ -88,16 +90,7 @@ TEST(Orient, OwnAxisRotationsOfIdentityMatchAxisAngle) {
 }
 
 TEST(Orient, OwnAxisRotationIsRightProductAndKeepsPosition) {
-    struct Case {
-        void (*rotate)(OrientationFrame *, float);
-        float ax, ay, az;
-    };
-    const Case axes[] = {
-        {orient_rotate_x, 1, 0, 0},
-        {orient_rotate_y, 0, 1, 0},
-        {orient_rotate_z, 0, 0, 1},
-    };
-    for (const Case &c : axes) {
+    for (const OwnAxis &c : OWN_AXES) {
         const float degrees = 25.0f;
         OrientationFrame got = tilted();
         c.rotate(&got, degrees);
