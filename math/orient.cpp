@@ -21,6 +21,18 @@ static void sin_cos_degrees(float degrees, float *s, float *c) {
     *c = static_cast<float>(std::cos(static_cast<double>(radians)));
 }
 
+// Mirrors the top-left n x n block of f across its diagonal, in place.
+static void transpose_leading(OrientationFrame *f, int n) {
+    float *m = f->m;
+    for (int c = 0; c < n; c++) {
+        for (int r = c + 1; r < n; r++) {
+            const float t = m[4 * c + r];
+            m[4 * c + r] = m[4 * r + c];
+            m[4 * r + c] = t;
+        }
+    }
+}
+
 // Columns p and q of f become c * p + s * q and -s * p + c * q, all four rows, from a copy.
 static void mix_columns(OrientationFrame *f, int p, int q, float s, float c) {
     const OrientationFrame old = *f;
@@ -91,14 +103,8 @@ void orient_multiply(OrientationFrame *a, const OrientationFrame *b) {
 }
 
 void orient_invert_rotation(OrientationFrame *f) {
+    transpose_leading(f, 3);
     float *m = f->m;
-    for (int c = 0; c < 3; c++) {
-        for (int r = c + 1; r < 3; r++) {
-            const float t = m[4 * c + r];
-            m[4 * c + r] = m[4 * r + c];
-            m[4 * r + c] = t;
-        }
-    }
     // Only right for a pure rotation with no translation mixed in: the position is not rotated.
     m[12] = -m[12];
     m[13] = -m[13];
@@ -106,14 +112,7 @@ void orient_invert_rotation(OrientationFrame *f) {
 }
 
 void orient_transpose(OrientationFrame *f) {
-    float *m = f->m;
-    for (int c = 0; c < 4; c++) {
-        for (int r = c + 1; r < 4; r++) {
-            const float t = m[4 * c + r];
-            m[4 * c + r] = m[4 * r + c];
-            m[4 * r + c] = t;
-        }
-    }
+    transpose_leading(f, 4);
 }
 
 Vec3 *orient_axis_x(OrientationFrame *f) {
