@@ -64,6 +64,24 @@ static void expect_bounds(const std::vector<FeedbackItem> &items, float x0, floa
     EXPECT_NEAR(b.max_y, y1, POS_TOLERANCE);
 }
 
+// Checks the polygons cover (x0, y0)-(x1, y1) with the whole texture once, (0, 0) at the lower
+// left; returns the four corner vertices for the caller's colour checks.
+static std::vector<FeedbackVertex> expect_texture_spans(const std::vector<FeedbackItem> &items,
+                                                        float x0, float y0, float x1, float y1) {
+    expect_bounds(items, x0, y0, x1, y1);
+    const struct {
+        float x, y, s, t;
+    } corners[] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
+    std::vector<FeedbackVertex> out;
+    for (const auto &corner : corners) {
+        const FeedbackVertex v = vertex_at(items, corner.x, corner.y);
+        EXPECT_EQ(v.s, corner.s) << "corner (" << corner.x << ", " << corner.y << ")";
+        EXPECT_EQ(v.t, corner.t) << "corner (" << corner.x << ", " << corner.y << ")";
+        out.push_back(v);
+    }
+    return out;
+}
+
 static void expect_pixel_near(int x, int y, const float rgb[3], int tolerance) {
     unsigned char p[4];
     read_pixel(x, y, p);
@@ -350,16 +368,9 @@ TEST_F(Overlay, TexturedBandSpansTheTextureOnce) {
         const auto items = feedback_capture(
             [&] { draw_band(mode, static_cast<int>(WHITE_TEXTURE), 640, 480, 60, 360); });
         SCOPED_TRACE(mode);
-        expect_bounds(items, 0, 60, 640, 420);
-        const struct {
-            float x, y, s, t;
-        } corners[] = {{0, 60, 0, 0}, {640, 60, 1, 0}, {640, 420, 1, 1}, {0, 420, 0, 1}};
-        for (const auto &corner : corners) {
-            const FeedbackVertex v = vertex_at(items, corner.x, corner.y);
-            EXPECT_EQ(v.s, corner.s);
-            EXPECT_EQ(v.t, corner.t);
-            EXPECT_EQ(v.r, 1.0f);
-            EXPECT_EQ(v.a, 1.0f);
+        for (const FeedbackVertex &v : expect_texture_spans(items, 0, 60, 640, 420)) {
+            EXPECT_EQ(v.r, 1.0f) << "corner (" << v.x << ", " << v.y << ")";
+            EXPECT_EQ(v.a, 1.0f) << "corner (" << v.x << ", " << v.y << ")";
         }
     }
 }
@@ -387,16 +398,9 @@ TEST_F(Overlay, FullscreenTextureUsesSpriteAlphaAndTouchesNoEnables) {
             draw_fullscreen_texture(&sprite, 320, 200);
             end_2d();
         });
-        expect_bounds(items, 0, 0, 320, 200);
-        const struct {
-            float x, y, s, t;
-        } corners[] = {{0, 0, 0, 0}, {320, 0, 1, 0}, {320, 200, 1, 1}, {0, 200, 0, 1}};
-        for (const auto &corner : corners) {
-            const FeedbackVertex v = vertex_at(items, corner.x, corner.y);
-            EXPECT_EQ(v.s, corner.s);
-            EXPECT_EQ(v.t, corner.t);
-            EXPECT_EQ(v.g, 0.25f);
-            EXPECT_EQ(v.a, 0.25f);
+        for (const FeedbackVertex &v : expect_texture_spans(items, 0, 0, 320, 200)) {
+            EXPECT_EQ(v.g, 0.25f) << "corner (" << v.x << ", " << v.y << ")";
+            EXPECT_EQ(v.a, 0.25f) << "corner (" << v.x << ", " << v.y << ")";
         }
         EXPECT_EQ(static_cast<bool>(glIsEnabled(GL_BLEND)), enabled);
         EXPECT_EQ(static_cast<bool>(glIsEnabled(GL_TEXTURE_2D)), enabled);
