@@ -244,6 +244,13 @@ static void fade_tail(std::vector<float> &buf, size_t len) {
     }
 }
 
+// Fades, stores and tunes a drum sample, which plays at its own rate on C-4.
+static void finish_drum(XmInstrument &ins, std::vector<float> &buf, size_t fade_len) {
+    fade_tail(buf, fade_len);
+    store_frames(ins, buf);
+    tune(ins, DRUM_RATE);
+}
+
 // A soft, deep kick: a sine falling from about 140 Hz to 42 Hz.
 static XmInstrument make_kick() {
     XmInstrument ins = blank_instrument("kick");
@@ -257,9 +264,7 @@ static XmInstrument make_kick() {
         const double amp = std::min(1.0, t / 0.002) * std::exp(-t / 0.15);
         buf[n] = static_cast<float>(amp * std::sin(phase));
     }
-    fade_tail(buf, 882);
-    store_frames(ins, buf);
-    tune(ins, DRUM_RATE);
+    finish_drum(ins, buf, 882);
     return ins;
 }
 
@@ -279,9 +284,7 @@ static XmInstrument make_snare() {
         const double body = rise * std::exp(-t / 0.035) * std::sin(2.0 * PI * 185.0 * t);
         buf[n] = static_cast<float>(hiss * band + 0.5 * body);
     }
-    fade_tail(buf, 882);
-    store_frames(ins, buf);
-    tune(ins, DRUM_RATE);
+    finish_drum(ins, buf, 882);
     return ins;
 }
 
@@ -299,9 +302,7 @@ static XmInstrument make_hat() {
         const double amp = std::min(1.0, t / 0.0008) * std::exp(-t / 0.028);
         buf[n] = static_cast<float>(amp * high);
     }
-    fade_tail(buf, 441);
-    store_frames(ins, buf);
-    tune(ins, DRUM_RATE);
+    finish_drum(ins, buf, 441);
     return ins;
 }
 
