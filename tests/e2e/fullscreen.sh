@@ -6,7 +6,7 @@ game_start
 answer_question Return
 wait_game_window
 
-geometry=$(xdotool getwindowgeometry "$GAME_WINDOW" | sed -n 's/.*Geometry: //p')
+geometry=$(game_geometry)
 [ "$geometry" = "640x480" ] || fail "full-screen window is $geometry"
 sleep 1
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended by itself"

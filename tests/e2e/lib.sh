@@ -102,6 +102,11 @@ game_title() {
     xdotool getwindowname "$GAME_WINDOW" 2>/dev/null
 }
 
+# The game window's size as WIDTHxHEIGHT.
+game_geometry() {
+    xdotool getwindowgeometry "$GAME_WINDOW" | sed -n 's/.*Geometry: //p'
+}
+
 # The log with the per-frame debug lines split out.
 game_log() {
     tr '\r' '\n' <"$E2E_DIR/game/log"

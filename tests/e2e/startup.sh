@@ -7,7 +7,7 @@ game_start
 answer_question Escape
 wait_game_window
 
-geometry=$(xdotool getwindowgeometry "$GAME_WINDOW" | sed -n 's/.*Geometry: //p')
+geometry=$(game_geometry)
 [ "$geometry" = "640x480" ] || fail "window is $geometry, not 640x480"
 
 [[ "$(game_title)" =~ ^Skerrow\ \([0-9]+\.[0-9]\ FPS\)$ ]] || fail "title '$(game_title)'"
