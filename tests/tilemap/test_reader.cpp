@@ -84,6 +84,16 @@ void expect_cleared() {
     EXPECT_EQ(tile_map.current_rows, nullptr);
 }
 
+void expect_anim(const AnimRecord &got, const FmpAnim &want) {
+    EXPECT_EQ(got.mode, want.mode);
+    EXPECT_EQ(got.delay, want.delay);
+    EXPECT_EQ(got.countdown, want.countdown);
+    EXPECT_EQ(got.extra, want.extra);
+    EXPECT_EQ(got.current, want.current);
+    EXPECT_EQ(got.first, want.first);
+    EXPECT_EQ(got.end, want.end);
+}
+
 TEST_F(TileMapRead, HeaderAndBodyAloneLoad) {
     for (bool little : {false, true}) {
         SCOPED_TRACE(little ? "little-endian" : "big-endian");
@@ -271,14 +281,7 @@ TEST_F(TileMapRead, AnimationChunkExample) {
         EXPECT_EQ(tile_map.frame_list[0], 1);
         EXPECT_EQ(tile_map.frame_list[1], 2);
         EXPECT_EQ(tile_map.frame_list[2], 3);
-        const AnimRecord &a = tile_map.anims[0];
-        EXPECT_EQ(a.mode, ANIM_LOOP_FORWARD);
-        EXPECT_EQ(a.delay, 3);
-        EXPECT_EQ(a.countdown, 2);
-        EXPECT_EQ(a.extra, 9);
-        EXPECT_EQ(a.current, 0);
-        EXPECT_EQ(a.first, 0);
-        EXPECT_EQ(a.end, 3);
+        expect_anim(tile_map.anims[0], {ANIM_LOOP_FORWARD, 3, 2, 9, 0, 0, 3});
     }
 }
 
@@ -300,14 +303,7 @@ TEST_F(TileMapRead, AnimationStructuresAreReadFromTheEnd) {
         EXPECT_EQ(tile_map.frame_list[4], 5);
         for (int i = 0; i < 3; i++) {
             SCOPED_TRACE(i);
-            const AnimRecord &a = tile_map.anims[i];
-            EXPECT_EQ(a.mode, anims[i].mode);
-            EXPECT_EQ(a.delay, anims[i].delay);
-            EXPECT_EQ(a.countdown, anims[i].countdown);
-            EXPECT_EQ(a.extra, anims[i].extra);
-            EXPECT_EQ(a.current, anims[i].current);
-            EXPECT_EQ(a.first, anims[i].first);
-            EXPECT_EQ(a.end, anims[i].end);
+            expect_anim(tile_map.anims[i], anims[i]);
         }
     }
 }
