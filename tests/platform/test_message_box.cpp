@@ -5,7 +5,6 @@
 #include <sys/wait.h> // Required for: waitpid, WIFEXITED, WEXITSTATUS
 #include <unistd.h>   // Required for: fork, _exit
 
-#include <atomic>  // Required for: std::atomic
 #include <chrono>  // Required for: std::chrono::milliseconds, steady_clock
 #include <cstdio>  // Required for: std::remove
 #include <cstdlib> // Required for: setenv, unsetenv, std::system
@@ -20,37 +19,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Give up on a box that never shows, or a child that never answers, after this long.
+// Give up on a child that never answers after this long.
 constexpr auto GIVE_UP = std::chrono::seconds(30);
-
-// Presses key on the box titled caption from a second thread while the test's thread is blocked
-// in the box. The key is sent again until the box has answered: a box that is still being mapped
-// may miss the first one.
-struct BoxAnswer {
-    std::thread thread;
-    std::atomic<bool> answered{false};
-    std::atomic<bool> seen{false};
-
-    BoxAnswer(const std::string &caption, const std::string &key) {
-        thread = std::thread([this, caption, key] {
-            const auto start = std::chrono::steady_clock::now();
-            while (!answered && std::chrono::steady_clock::now() - start < GIVE_UP) {
-                const std::string id = find_x_window(caption);
-                if (!id.empty()) {
-                    seen = true;
-                    const std::string command =
-                        "xdotool key --window " + id + " " + key + " >/dev/null 2>&1";
-                    (void)std::system(command.c_str());
-                }
-                std::this_thread::sleep_for(milliseconds(150));
-            }
-        });
-    }
-    ~BoxAnswer() {
-        answered = true;
-        thread.join();
-    }
-};
 
 // ----------------------------------------------------------------------------------------------
 // With the display: the box waits for its answer.
@@ -70,13 +40,13 @@ TEST_P(MessageBoxKeyTest, AnswersTheKeyPressed) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/with-display";
     const std::string caption = std::string("Skerrow box ") + c.name;
     int answer = 0;
-    bool seen = false;
+    int boxes = 0;
     {
-        BoxAnswer press(caption, c.key);
+        BoxAnswerer press(caption, c.key);
         answer = MessageBoxA(nullptr, "Would you like a test?", caption.c_str(), c.style);
-        seen = press.seen;
+        boxes = press.finish();
     }
-    EXPECT_TRUE(seen) << "no window titled '" << caption << "' appeared";
+    EXPECT_EQ(boxes, 1) << "no window titled '" << caption << "' appeared";
     EXPECT_EQ(answer, c.answer);
 }
 

@@ -5,14 +5,11 @@
 #include <unistd.h> // Required for: getcwd, chdir, getpid
 
 #include <algorithm>  // Required for: std::max
-#include <atomic>     // Required for: std::atomic
-#include <chrono>     // Required for: std::chrono::steady_clock, milliseconds
 #include <cstdio>     // Required for: std::fopen, std::fwrite, std::remove
 #include <cstdlib>    // Required for: std::getenv, std::system
 #include <filesystem> // Required for: std::filesystem::create_directories, remove_all
 #include <fstream>    // Required for: std::ifstream
 #include <string>     // Required for: std::string
-#include <thread>     // Required for: std::thread
 #include <vector>     // Required for: std::vector
 
 #include "render/gl_state.h"
@@ -20,48 +17,6 @@
 #include "tests/support/x_window.h"
 
 namespace {
-
-using std::chrono::milliseconds;
-
-constexpr auto GIVE_UP = std::chrono::seconds(30);
-
-// Dismisses every box titled caption with Return from a second thread while the test's thread
-// is blocked in one, and counts the boxes seen.
-struct BoxDismisser {
-    std::thread thread;
-    std::atomic<bool> done{false};
-    std::atomic<int> boxes{0};
-
-    explicit BoxDismisser(const std::string &caption) {
-        thread = std::thread([this, caption] {
-            const auto start = std::chrono::steady_clock::now();
-            std::string last;
-            while (!done && std::chrono::steady_clock::now() - start < GIVE_UP) {
-                const std::string id = find_x_window(caption);
-                if (!id.empty()) {
-                    if (id != last) {
-                        boxes++;
-                        last = id;
-                    }
-                    const std::string command =
-                        "xdotool key --window " + id + " Return >/dev/null 2>&1";
-                    (void)std::system(command.c_str());
-                }
-                std::this_thread::sleep_for(milliseconds(100));
-            }
-        });
-    }
-    int finish() {
-        done = true;
-        if (thread.joinable()) {
-            thread.join();
-        }
-        return boxes;
-    }
-    ~BoxDismisser() {
-        finish();
-    }
-};
 
 // A 4 x 4 TGA of one colour, 32-bit, lower-left origin.
 void write_tga(const std::string &path, unsigned char r, unsigned char g, unsigned char b) {
@@ -173,7 +128,7 @@ TEST_P(LoadTextureTest, SetsTheSamplingAndLoadsIntoTheName) {
     int result = -1;
     int boxes = 0;
     {
-        BoxDismisser dismiss("Quorvane");
+        BoxAnswerer dismiss("Quorvane", "Return");
         result = load_texture(path.c_str(), static_cast<int>(c.texture), c.mipmap);
         boxes = dismiss.finish();
     }
@@ -210,7 +165,7 @@ TEST_F(GlTest, MissingFileWithAVeryLongPathStillShowsOneBox) {
     int result = -1;
     int boxes = 0;
     {
-        BoxDismisser dismiss("Quorvane");
+        BoxAnswerer dismiss("Quorvane", "Return");
         result = load_texture(path.c_str(), 46, 1);
         boxes = dismiss.finish();
     }
@@ -302,7 +257,7 @@ TEST_F(InitGraphicsTest, LoadsEveryFileIntoItsNameAndSetsTheStartUpState) {
 
     int boxes = 0;
     {
-        BoxDismisser dismiss("Quorvane");
+        BoxAnswerer dismiss("Quorvane", "Return");
         testing::internal::CaptureStdout();
         init_graphics();
         (void)testing::internal::GetCapturedStdout();
@@ -342,7 +297,7 @@ TEST_F(InitGraphicsTest, LoadsTheGameImagesWithFullMipmapChains) {
     std::string log;
     int boxes = 0;
     {
-        BoxDismisser dismiss("Quorvane");
+        BoxAnswerer dismiss("Quorvane", "Return");
         testing::internal::CaptureStdout();
         init_graphics();
         log = testing::internal::GetCapturedStdout();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h> // Required for: testing::TempDir
 #include <unistd.h>      // Required for: getpid
 
+#include <chrono>  // Required for: std::chrono::steady_clock, milliseconds
 #include <cstdio>  // Required for: std::remove
 #include <cstdlib> // Required for: std::system
 #include <fstream> // Required for: std::ifstream
@@ -29,4 +30,36 @@ std::string find_x_window(const std::string &caption) {
     }
     std::remove(out.c_str());
     return id;
+}
+
+BoxAnswerer::BoxAnswerer(const std::string &caption, const std::string &key) {
+    thread_ = std::thread([this, caption, key] {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::string last;
+        while (!done_ && std::chrono::steady_clock::now() < give_up) {
+            const std::string id = find_x_window(caption);
+            if (!id.empty()) {
+                if (id != last) {
+                    boxes_++;
+                    last = id;
+                }
+                const std::string command =
+                    "xdotool key --window " + id + " " + key + " >/dev/null 2>&1";
+                (void)std::system(command.c_str());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+}
+
+BoxAnswerer::~BoxAnswerer() {
+    finish();
+}
+
+int BoxAnswerer::finish() {
+    done_ = true;
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    return boxes_;
 }
