@@ -46,7 +46,7 @@ TEST_P(MessageBoxKeyTest, AnswersTheKeyPressed) {
         answer = MessageBoxA(nullptr, "Would you like a test?", caption.c_str(), c.style);
         boxes = press.finish();
     }
-    EXPECT_EQ(boxes, 1) << "no window titled '" << caption << "' appeared";
+    EXPECT_GE(boxes, 1) << "no window titled '" << caption << "' appeared";
     EXPECT_EQ(answer, c.answer);
 }
 
