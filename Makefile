@@ -1,20 +1,27 @@
-# Skerrow: set-up, build, play and test on Debian 12.
-#   make play   installs what is missing, builds and starts the game
-#   make test   installs what is missing, builds and runs every test
+# Skerrow: set-up, build, play, test and package on Debian 12.
+#   make play      installs what is missing, builds and starts the game
+#   make test      installs what is missing, builds and runs every test
+#   make package   installs what is missing and builds the Debian package skerrow_VERSION_ARCH.deb
+# Only these set-up targets install packages; a plain cmake build never does.
 
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-PLAY_PACKAGES = cmake g++ pkg-config libglfw3-dev libgl-dev libglu1-mesa-dev libsdl2-dev \
-                libopenmpt-dev libstb-dev fonts-dejavu-core libgtest-dev libbenchmark-dev
+# dpkg-dev: dpkg-buildflags for the hardened build, dpkg-shlibdeps for the package's Depends.
+PACKAGE_PACKAGES = cmake g++ pkg-config libglfw3-dev libgl-dev libglu1-mesa-dev libsdl2-dev \
+                libopenmpt-dev libstb-dev fonts-dejavu-core dpkg-dev
+# The build folder holds the tests too, so playing from it needs GoogleTest.
+PLAY_PACKAGES = $(PACKAGE_PACKAGES) libgtest-dev libbenchmark-dev
 # xfonts-base: the X core fonts that SDL's message boxes draw their text with under Xvfb.
-TEST_PACKAGES = $(PLAY_PACKAGES) xvfb xauth xfonts-base xdotool x11-utils x11-apps imagemagick
+TEST_PACKAGES = $(PLAY_PACKAGES) xvfb xauth xfonts-base xdotool x11-utils \
+                x11-apps imagemagick desktop-file-utils appstream man-db lintian
 EXTRA_PACKAGES = clang libclang-rt-14-dev valgrind libassimp-dev
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all play test build deps deps-test deps-extra bench fuzz memcheck soak screenshots clean
+.PHONY: all play test build package deps deps-test deps-extra deps-package bench fuzz memcheck soak \
+        screenshots clean
 
 all: build
 
@@ -33,14 +40,24 @@ endef
 deps:
 	$(call install_missing,$(PLAY_PACKAGES))
 
+deps-package:
+	$(call install_missing,$(PACKAGE_PACKAGES))
+
 deps-test:
 	$(call install_missing,$(TEST_PACKAGES))
 
 deps-extra:
 	$(call install_missing,$(TEST_PACKAGES) $(EXTRA_PACKAGES))
 
+# Debian's hardening flags, all of them (also immediate binding), as a Debian package build sets
+# them; CMake reads no CPPFLAGS, so they go in front of the compiler flags.
+HARDENING = DEB_BUILD_MAINT_OPTIONS=hardening=+all; export DEB_BUILD_MAINT_OPTIONS; \
+    CFLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CFLAGS)" \
+    CXXFLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+    LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DSKERROW_WERROR=ON $(CMAKE_ARGS)
+	$(HARDENING) cmake -S . -B $(BUILD) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON $(CMAKE_ARGS)
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -48,6 +65,16 @@ build: deps $(BUILD)/CMakeCache.txt
 play: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target skerrow media
 	cd $(BUILD)/game && ./skerrow
+
+# The package is built as a packager would: no tests, Debian's flags only, installed under /usr.
+PACKAGE_BUILD ?= build-package
+
+package: deps-package
+	$(HARDENING) cmake -S . -B $(PACKAGE_BUILD) -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=None \
+	    -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack
+	@ls $(PACKAGE_BUILD)/*.deb
 
 ASAN_BUILD = build-asan
 SOAK_SECONDS ?= 600
@@ -63,7 +90,7 @@ test: deps-test $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -LE e2e
 
 $(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -DSKERROW_WERROR=ON -DSKERROW_SANITIZE=ON -DSKERROW_BENCH=OFF \
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DSKERROW_SANITIZE=ON -DSKERROW_BENCH=OFF \
 	    -DCMAKE_BUILD_TYPE=Debug -DSKERROW_SOAK_SECONDS=60
 
 # The sanitizer build of the game played with random input for SOAK_SECONDS.
@@ -96,4 +123,4 @@ fuzz: deps-extra
 	tools/fuzz/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-fuzz build-package

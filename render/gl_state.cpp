@@ -19,21 +19,9 @@ struct TextureFile {
     const char *log_name;
 };
 
-// In load order. The pointer and the font come first; the satellite, without which the game
-// cannot be played, comes last so every other missing file is reported before the exit.
 static const TextureFile texture_files[] = {
-    {TEX_MOUSE, "media/mouse.tga", "mouse.tga"},
-    {TEX_FONT, "media/Font.tga", "Font.tga"},
-    {TEX_JUPITER, "media/jupiter.tga", "jupiter.tga"},
-    {TEX_MARS, "media/mars.tga", "Mars.tga"},
-    {TEX_MERCURY, "media/Mercury.tga", "Mercury.tga"},
-    {TEX_NEPTUNE, "media/Neptune.tga", "Neptune.tga"},
-    {TEX_PLUTO, "media/Pluto.tga", "Pluto.tga"},
-    {TEX_VENUS, "media/Venus.tga", "Venus.tga"},
-    {TEX_BULLETS, "media/bullets.tga", "bullets.tga"},
-    {TEX_LOGO, "media/logo.tga", "logo.tga"},
-    {TEX_RING, "media/Ring.tga", "Ring.tga"},
-    {TEX_SAT, "media/Sat.tga", "Sat.tga"},
+#define MEDIA_TEXTURE(texture, file, log_name) {texture, file, log_name},
+#include "render/media_files.inc"
 };
 
 // ----------------------------------------------------------------------------------------------

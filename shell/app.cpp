@@ -16,6 +16,13 @@
 #include <ctime>        // Required for: nanosleep
 
 // ----------------------------------------------------------------------------------------------
+// Constants
+// ----------------------------------------------------------------------------------------------
+
+#define MEDIA_MUSIC(file) static const char MUSIC_FILE[] = file;
+#include "render/media_files.inc"
+
+// ----------------------------------------------------------------------------------------------
 // State
 // ----------------------------------------------------------------------------------------------
 
@@ -134,7 +141,7 @@ int app_run() {
     if (FSOUND_Init(44100, 16, 0x8002) == 0) {
         std::printf("Error in Sound init\n");
     }
-    song = FMUSIC_LoadSong("lucy.XM");
+    song = FMUSIC_LoadSong(MUSIC_FILE);
     if (song == nullptr) {
         std::printf("bouuuh \n");
     }

@@ -63,6 +63,34 @@ window_by_name() {
     xwininfo -name "$1" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p'
 }
 
+# Starts an installed game through its launcher $1 from the root folder, as a menu or a shell
+# elsewhere would; standard output into the log as for game_start. Extra arguments go to the
+# game.
+launcher_start() {
+    local launcher=$1
+    shift
+    mkdir -p "$E2E_DIR/game"
+    (cd / && exec env SDL_AUDIODRIVER=dummy "$launcher" "$@" >"$E2E_DIR/game/log" \
+        2>"$E2E_DIR/game/stderr") &
+    GAME_PID=$!
+}
+
+# An installed game, started through its launcher $1 from another folder, runs as from its
+# build: the question, the window and its frame rate, every image and the music loaded, and
+# Escape ends it with 0.
+check_launcher_runs() {
+    launcher_start "$1"
+    answer_question Escape
+    wait_game_window
+    [ "$(game_geometry)" = 640x480 ] || fail "window is $(game_geometry), not 640x480"
+    wait_for '[[ "$(game_title)" =~ ^Skerrow\ \([0-9]+\.[0-9]\ FPS\)$ ]]' 10 ||
+        fail "title '$(game_title)'"
+    check_textures_loaded
+    game_log | grep -q 'bouuuh' && fail "the music did not load"
+    quit_with_escape
+    [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS after Escape"
+}
+
 # Answers the start-up question: Return is Yes, Escape is No.
 answer_question() {
     local key=$1 id
@@ -110,6 +138,24 @@ game_geometry() {
 # The log with the per-frame debug lines split out.
 game_log() {
     tr '\r' '\n' <"$E2E_DIR/game/log"
+}
+
+# The log lines of a start that loaded every image, in load order, from the one list of the
+# game's media files.
+expected_texture_lines() {
+    local names
+    names=$(sed -n 's/^MEDIA_TEXTURE([A-Z_]*, "[^"]*", "\([^"]*\)")$/\1/p' \
+        "$SKERROW_SOURCE_DIR/render/media_files.inc")
+    [ -n "$names" ] || fail "no images in $SKERROW_SOURCE_DIR/render/media_files.inc"
+    printf 'texture:\t %s 1\n' $names
+}
+
+# Fails unless the log shows every image loaded in order.
+check_textures_loaded() {
+    local actual
+    actual=$(game_log | grep '^texture:')
+    [ "$actual" = "$(expected_texture_lines)" ] || fail "texture lines differ:
+$actual"
 }
 
 wait_log() {

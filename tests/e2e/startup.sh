@@ -18,11 +18,7 @@ fps=$(sed -n 's/^Skerrow (\([0-9.]*\) FPS)$/\1/p' <<<"$title")
 [ -n "$fps" ] || fail "title '$title' has no frame rate"
 awk -v f="$fps" 'BEGIN { exit !(f >= 27.0 && f <= 31.0) }' || fail "frame rate $fps is not near 30"
 
-expected=$(printf 'texture:\t %s 1\n' mouse.tga Font.tga jupiter.tga Mars.tga Mercury.tga \
-    Neptune.tga Pluto.tga Venus.tga bullets.tga logo.tga Ring.tga Sat.tga)
-actual=$(game_log | grep '^texture:')
-[ "$actual" = "$expected" ] || fail "texture lines differ:
-$actual"
+check_textures_loaded
 
 quit_with_escape
 [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS after Escape"

@@ -9,6 +9,7 @@
 #include <cstdlib>    // Required for: std::getenv, std::system
 #include <filesystem> // Required for: std::filesystem::create_directories, remove_all
 #include <fstream>    // Required for: std::ifstream
+#include <set>        // Required for: std::set
 #include <string>     // Required for: std::string
 #include <vector>     // Required for: std::vector
 
@@ -96,7 +97,9 @@ struct TempFolder {
         ASSERT_EQ(chdir(path.c_str()), 0);
     }
     ~TempFolder() {
-        (void)chdir(previous.c_str());
+        if (chdir(previous.c_str()) != 0) {
+            ADD_FAILURE() << "cannot return to " << previous;
+        }
         std::filesystem::remove_all(path);
     }
 };
@@ -182,13 +185,12 @@ struct TableRow {
     const char *file;
 };
 
-// Each file with a colour of its own, so the test sees which file went into which name.
+// The game's own list, so the test loads exactly the files the game does.
 const TableRow table[] = {
-    {TEX_JUPITER, "jupiter.tga"}, {TEX_MARS, "mars.tga"},   {TEX_MERCURY, "Mercury.tga"},
-    {TEX_NEPTUNE, "Neptune.tga"}, {TEX_PLUTO, "Pluto.tga"}, {TEX_VENUS, "Venus.tga"},
-    {TEX_MOUSE, "mouse.tga"},     {TEX_LOGO, "logo.tga"},   {TEX_FONT, "Font.tga"},
-    {TEX_BULLETS, "bullets.tga"}, {TEX_RING, "Ring.tga"},   {TEX_SAT, "Sat.tga"},
+#define MEDIA_TEXTURE(texture, file, log_name) {texture, file},
+#include "render/media_files.inc"
 };
+constexpr int TABLE_ROWS = sizeof table / sizeof table[0];
 
 unsigned char colour_of(int row) {
     return static_cast<unsigned char>(20 * row + 15);
@@ -235,6 +237,24 @@ void expect_start_up_state() {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// What the rest of the game relies on in the list: each texture name and each file once, every
+// planet of the level generator's run among them, and the satellite, whose absence ends the
+// program, last.
+TEST(TextureList, NamesEachTextureOnceWithThePlanetsAndTheSatelliteLast) {
+    std::set<int> names;
+    std::set<std::string> files;
+    for (const TableRow &row : table) {
+        names.insert(row.texture);
+        files.insert(row.file);
+    }
+    EXPECT_EQ(names.size(), static_cast<size_t>(TABLE_ROWS));
+    EXPECT_EQ(files.size(), static_cast<size_t>(TABLE_ROWS));
+    for (int planet = TEX_JUPITER; planet <= TEX_VENUS; planet++) {
+        EXPECT_EQ(names.count(planet), 1u) << "planet texture " << planet;
+    }
+    EXPECT_EQ(table[TABLE_ROWS - 1].texture, TEX_SAT);
+}
+
 class InitGraphicsTest : public GlTest {
   protected:
     void TearDown() override {
@@ -246,8 +266,8 @@ class InitGraphicsTest : public GlTest {
 
 TEST_F(InitGraphicsTest, LoadsEveryFileIntoItsNameAndSetsTheStartUpState) {
     TempFolder folder;
-    for (int row = 0; row < 12; row++) {
-        write_tga(folder.path + "/media/" + table[row].file, colour_of(row), 7, 9);
+    for (int row = 0; row < TABLE_ROWS; row++) {
+        write_tga(folder.path + "/" + table[row].file, colour_of(row), 7, 9);
     }
     for (const TableRow &row : table) {
         set_other_sampling(row.texture);
@@ -266,7 +286,7 @@ TEST_F(InitGraphicsTest, LoadsEveryFileIntoItsNameAndSetsTheStartUpState) {
     EXPECT_EQ(boxes, 0);
     expect_start_up_state();
 
-    for (int row = 0; row < 12; row++) {
+    for (int row = 0; row < TABLE_ROWS; row++) {
         const GLuint name = table[row].texture;
         glBindTexture(GL_TEXTURE_2D, name);
         expect_game_sampling(name);
@@ -287,8 +307,8 @@ TEST_F(InitGraphicsTest, LoadsTheGameImagesWithFullMipmapChains) {
         GTEST_SKIP() << "no game folder";
     }
     for (const TableRow &row : table) {
-        if (!std::filesystem::exists(std::string(game_dir) + "/media/" + row.file)) {
-            GTEST_SKIP() << "the game folder has no media/" << row.file;
+        if (!std::filesystem::exists(std::string(game_dir) + "/" + row.file)) {
+            GTEST_SKIP() << "the game folder has no " << row.file;
         }
     }
     char cwd[4096];

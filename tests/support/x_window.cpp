@@ -45,7 +45,10 @@ BoxAnswerer::BoxAnswerer(const std::string &caption, const std::string &key) {
                 }
                 const std::string command =
                     "xdotool key --window " + id + " " + key + " >/dev/null 2>&1";
-                (void)std::system(command.c_str());
+                // A key that misses (the box closed after the search) needs nothing: the next
+                // search tells.
+                const int missed = std::system(command.c_str());
+                (void)missed;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }

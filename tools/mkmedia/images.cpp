@@ -15,7 +15,7 @@
 // image's mean colour, which only the smallest mipmaps ever see.
 static constexpr int BLEED_PASSES = 24;
 
-static constexpr Rgba OUTLINE = {0.03f, 0.05f, 0.13f, 1.0f};
+const Rgba OUTLINE = {0.03f, 0.05f, 0.13f, 1.0f};
 
 // ----------------------------------------------------------------------------------------------
 // Drawing kit
@@ -62,7 +62,7 @@ void canvas_over(Canvas &cv, int x, int y, Rgba c, float coverage) {
     p[3] = a + p[3] * (1.0f - a);
 }
 
-static unsigned char to_byte(float v) {
+unsigned char to_byte(float v) {
     return static_cast<unsigned char>(std::floor(clampf(v, 0.0f, 1.0f) * 255.0f + 0.5f));
 }
 
@@ -263,8 +263,7 @@ float dist_segment(V2 p, V2 a, V2 b) {
 // Small sprites
 // ----------------------------------------------------------------------------------------------
 
-// Source-over of one straight-alpha colour onto another, both straight.
-static Rgba over(Rgba dst, Rgba src) {
+Rgba over(Rgba dst, Rgba src) {
     const float a = src.a + dst.a * (1.0f - src.a);
     if (a <= 0.0f) {
         return Rgba{0, 0, 0, 0};
@@ -274,7 +273,7 @@ static Rgba over(Rgba dst, Rgba src) {
                 (src.b * src.a + dst.b * k) / a, a};
 }
 
-static Rgba with_alpha(Rgba c, float a) {
+Rgba with_alpha(Rgba c, float a) {
     return Rgba{c.r, c.g, c.b, c.a * clampf(a, 0.0f, 1.0f)};
 }
 

@@ -1,13 +1,37 @@
-// Entry of the media generator: mkmedia OUTPUT_DIR writes OUTPUT_DIR/media/*.tga and lucy.XM.
+// Entry of the media generator: mkmedia OUTPUT_DIR writes OUTPUT_DIR/media/*.tga and lucy.XM;
+// mkmedia --icon SIZE FILE writes the program's icon of SIZE x SIZE pixels as a PNG.
 
 #include "mkmedia.h"
 
-#include <cstdio>       // Required for: std::fprintf
-#include <sys/stat.h>   // Required for: mkdir
+#include <cstdio>     // Required for: std::fprintf
+#include <cstdlib>    // Required for: std::strtol
+#include <sys/stat.h> // Required for: mkdir
+
+// Icons are drawn for the hicolor theme's sizes; nothing sensible is smaller or larger.
+static constexpr long ICON_MIN_SIZE = 16;
+static constexpr long ICON_MAX_SIZE = 1024;
+
+static int write_icon_file(const char *size_text, const char *path) {
+    char *end = nullptr;
+    const long size = std::strtol(size_text, &end, 10);
+    if (end == size_text || *end != '\0' || size < ICON_MIN_SIZE || size > ICON_MAX_SIZE) {
+        std::fprintf(stderr, "mkmedia: icon size %s is not %ld to %ld\n", size_text, ICON_MIN_SIZE,
+                     ICON_MAX_SIZE);
+        return 2;
+    }
+    if (!write_icon(static_cast<int>(size), path)) {
+        std::fprintf(stderr, "mkmedia: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
 
 int main(int argc, char **argv) {
+    if (argc == 4 && std::string(argv[1]) == "--icon") {
+        return write_icon_file(argv[2], argv[3]);
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: mkmedia OUTPUT_DIR\n");
+        std::fprintf(stderr, "usage: mkmedia OUTPUT_DIR\n       mkmedia --icon SIZE FILE\n");
         return 2;
     }
     const std::string out = argv[1];

@@ -1,4 +1,4 @@
-// The media generator's two halves.
+// The media generator's parts: the game's images and music, and the program's icon.
 #pragma once
 
 #include <string>
@@ -8,3 +8,6 @@ bool write_images(const std::string &dir);
 
 // Writes the XM music module to path; false on a write failure.
 bool write_music(const std::string &path);
+
+// Writes the program's icon, size x size pixels, as a PNG to path; false on a write failure.
+bool write_icon(int size, const std::string &path);

@@ -37,6 +37,15 @@ float smoothstepf(float e0, float e1, float x);
 Rgba mix_rgba(Rgba a, Rgba b, float t);
 // Colour from 0..255 components, opaque.
 Rgba rgb8(int r, int g, int b);
+// A 0..1 component as a byte, rounded, clamped.
+unsigned char to_byte(float v);
+// Source-over of one straight-alpha colour onto another, both straight.
+Rgba over(Rgba dst, Rgba src);
+// The colour with its alpha scaled by a (clamped to 0..1).
+Rgba with_alpha(Rgba c, float a);
+
+// The dark edge that keeps the small sprites readable on any background.
+extern const Rgba OUTLINE;
 
 // A transparent canvas of w x h.
 Canvas canvas_make(int w, int h);
