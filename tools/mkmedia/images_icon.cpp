@@ -4,7 +4,7 @@
 #include "tools/mkmedia/paint.h"
 
 #include <algorithm>         // Required for: std::max, std::min
-#include <cmath>             // Required for: std::sqrt, std::floor, std::cos, std::sin
+#include <cmath>             // Required for: std::sqrt, std::fabs, std::cos, std::sin
 #include <stb_image_write.h> // Required for: stbi_write_png
 #include <vector>            // Required for: std::vector
 
