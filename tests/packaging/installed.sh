@@ -1,6 +1,7 @@
 # The game installed with `cmake --install` from the build folder $1, started through its
 # launcher from the root folder: once staged with DESTDIR under /usr (in a folder whose name has a
-# space), once under a prefix of its own. Both run as from the build folder.
+# space), once under a prefix of its own. Both run as from the build folder; a launcher whose data
+# folder is gone fails with a line on standard error.
 source "$(dirname "$0")/../e2e/lib.sh"
 
 build=$1
@@ -28,4 +29,12 @@ check_launcher_runs "$staged/usr/games/skerrow"
 prefix="$E2E_DIR/opt/skerrow"
 install_to "" "$prefix"
 check_launcher_runs "$prefix/games/skerrow"
+
+# Without its data folder the launcher says so and fails before the program starts.
+rm -rf "$prefix/share/games/skerrow"
+"$prefix/games/skerrow" --windowed >/dev/null 2>"$E2E_DIR/launcher.err"
+status=$?
+[ "$status" = 1 ] || fail "launcher without data: status $status"
+grep -q "data folder $prefix/share/games/skerrow is missing" "$E2E_DIR/launcher.err" ||
+    fail "launcher without data: '$(cat "$E2E_DIR/launcher.err")'"
 pass "runs from a DESTDIR staging tree and from its own prefix"
