@@ -77,11 +77,16 @@ launcher_start() {
 
 # An installed game, started through its launcher $1 from another folder, runs as from its
 # build: the question, the window and its frame rate, every image and the music loaded, and
-# Escape ends it with 0.
+# Escape ends it with 0. With $2, the window's class must be that (the desktop entry's
+# StartupWMClass, by which a dock ties the window to its menu entry).
 check_launcher_runs() {
     launcher_start "$1"
     answer_question Escape
     wait_game_window
+    if [ -n "${2:-}" ]; then
+        xprop -id "$GAME_WINDOW" WM_CLASS | grep -q "\"$2\"\$" ||
+            fail "window class $(xprop -id "$GAME_WINDOW" WM_CLASS), not $2"
+    fi
     [ "$(game_geometry)" = 640x480 ] || fail "window is $(game_geometry), not 640x480"
     wait_for '[[ "$(game_title)" =~ ^Skerrow\ \([0-9]+\.[0-9]\ FPS\)$ ]]' 10 ||
         fail "title '$(game_title)'"

@@ -24,7 +24,10 @@ install_to() {
 
 staged="$E2E_DIR/staged tree"
 install_to "$staged" /usr
-check_launcher_runs "$staged/usr/games/skerrow"
+wm_class=$(sed -n 's/^StartupWMClass=//p' \
+    "$staged/usr/share/applications/example.skerrow.Skerrow.desktop")
+[ -n "$wm_class" ] || fail "the desktop entry names no window class"
+check_launcher_runs "$staged/usr/games/skerrow" "$wm_class"
 
 prefix="$E2E_DIR/opt/skerrow"
 install_to "" "$prefix"

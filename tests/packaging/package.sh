@@ -5,7 +5,8 @@ source "$(dirname "$0")/../e2e/lib.sh"
 
 source_dir=$SKERROW_SOURCE_DIR
 build="$E2E_DIR/build"
-make -C "$source_dir" package PACKAGE_BUILD="$build" JOBS="${SKERROW_PACKAGE_JOBS:-2}" \
+# A make of its own, not a part of the make that may be running the tests.
+env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C "$source_dir" package PACKAGE_BUILD="$build" JOBS="${SKERROW_PACKAGE_JOBS:-2}" \
     >"$E2E_DIR/make.log" 2>&1 || fail "make package failed: $(tail -n 20 "$E2E_DIR/make.log")"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 deb="$build/skerrow_${version}_amd64.deb"
