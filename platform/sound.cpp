@@ -2,7 +2,7 @@
 
 #include "platform/sound.h"
 
-#include <SDL2/SDL.h> // Required for: SDL_InitSubSystem, SDL_OpenAudioDevice, SDL_LockAudioDevice
+#include <SDL2/SDL.h> // Required for: SDL_InitSubSystem, SDL_OpenAudioDevice, SDL_SetHint
 #include <atomic>     // Required for: std::atomic
 #include <cstddef>    // Required for: std::byte
 #include <cstdint>    // Required for: int16_t, uint64_t
@@ -123,6 +123,9 @@ int FSOUND_Init(int mixrate, int channels, unsigned int flags) {
     // A second call starts over on a fresh device (the driver is chosen again); a loaded song
     // stays loaded but is silent until it is played again.
     close_device();
+    // SDL would turn SIGINT and SIGTERM into events that nothing here reads, and the program
+    // could no longer be stopped: the game handles its signals itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return 0;
     }

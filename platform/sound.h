@@ -4,7 +4,8 @@
 // A loaded music module; opaque to callers.
 struct FMUSIC_MODULE;
 
-// Opens a 16-bit stereo output at mixrate Hz; non-zero on success, 0 when no device opens.
+// Opens a 16-bit stereo output at mixrate Hz, leaving signals to the program; non-zero on
+// success, 0 when no device opens.
 int FSOUND_Init(int mixrate, int channels, unsigned int flags);
 
 // Loads a tracker module that repeats for ever; null when the file is missing or not a module.

@@ -5,13 +5,16 @@
 #include "platform/message_box.h"
 #include "platform/texture_file.h"
 
-#include <GL/gl.h> // Required for: glBindTexture, glTexParameteri, the start-up state calls
-#include <cstdio>  // Required for: std::printf, std::snprintf
-#include <cstdlib> // Required for: std::exit
+#include <GL/gl.h>    // Required for: glBindTexture, glTexParameteri, the start-up state calls
+#include <cassert>    // Required for: assert
+#include <cstdio>     // Required for: std::printf, std::snprintf, std::fprintf
+#include <sys/stat.h> // Required for: stat, S_ISDIR
 
 // ----------------------------------------------------------------------------------------------
 // Constants
 // ----------------------------------------------------------------------------------------------
+
+const char MEDIA_FOLDER[] = "media";
 
 struct TextureFile {
     TextureTable texture;
@@ -28,7 +31,12 @@ static const TextureFile texture_files[] = {
 // Public functions
 // ----------------------------------------------------------------------------------------------
 
-void init_graphics() {
+bool media_folder_present() {
+    struct stat info;
+    return stat(MEDIA_FOLDER, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool init_graphics() {
     glClearColor(0, 0, 0, 0);
     glShadeModel(GL_SMOOTH);
     glMatrixMode(GL_PROJECTION);
@@ -47,12 +55,11 @@ void init_graphics() {
             sat_result = result;
         }
     }
-    if (sat_result == 0) {
-        std::exit(1);
-    }
+    return sat_result != 0;
 }
 
 int load_texture(const char *path, int texture, int mipmap) {
+    assert(path != nullptr);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
     // The parameters belong to the texture object, so they are set before the upload.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -64,6 +71,7 @@ int load_texture(const char *path, int texture, int mipmap) {
     if (result == 0) {
         char message[256];
         std::snprintf(message, sizeof message, "Texture file: %s not found", path);
+        std::fprintf(stderr, "skerrow: %s (or not a TGA image)\n", message);
         MessageBoxA(nullptr, message, "Quorvane", MB_ICONERROR);
     }
     return result;

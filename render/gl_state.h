@@ -17,11 +17,20 @@ enum TextureTable {
     TEX_SAT = 15,
     // Not an image: the lost screen's copy of the last play frame, made when a run is lost.
     TEX_FRAME_COPY = 16,
+    // Not an image: each frame's picture, when it is shown scaled on a framebuffer of another size.
+    TEX_PICTURE_COPY = 17,
 };
 
-// Sets the start-up GL state and loads every image; exits with status 1 without the satellite.
-void init_graphics();
+// The folder, relative to the working folder, that every image is read from.
+extern const char MEDIA_FOLDER[];
+
+// True when MEDIA_FOLDER is a folder (or a link to one) in the working folder.
+bool media_folder_present();
+
+// Sets the start-up GL state and loads every image, each missing one with its error box; false
+// when the satellite image, without which there is no game, could not be loaded.
+bool init_graphics();
 
 // Loads a TGA file into the texture name, mipmapped when mipmap is 1; 1 on success, 0 with an
-// error box on failure.
+// error box and a line on standard error on failure.
 int load_texture(const char *path, int texture, int mipmap);

@@ -1,4 +1,4 @@
-// Start-up, the paced frame loop and shutdown.
+// Start-up, the paced frame loop and shutdown: the process, its failures and its signals.
 
 #include "shell/app.h"
 
@@ -12,8 +12,12 @@
 
 #include <GL/gl.h>      // Required for: glFlush
 #include <GLFW/glfw3.h> // Required for: the window, its context, the clock and events
-#include <cstdio>       // Required for: std::printf, std::snprintf
+#include <climits>      // Required for: PATH_MAX
+#include <csignal>      // Required for: sigaction, sig_atomic_t, SIGTERM, SIGINT, SIGHUP
+#include <cstdio>       // Required for: std::printf, std::snprintf, std::fprintf
 #include <ctime>        // Required for: nanosleep
+#include <fcntl.h>      // Required for: open, O_WRONLY
+#include <unistd.h>     // Required for: getcwd, dup2, close, STDOUT_FILENO
 
 // ----------------------------------------------------------------------------------------------
 // Constants
@@ -42,9 +46,71 @@ static int fps_frames = 0;
 // exact even though each sleep overshoots a little.
 static double next_frame_due = 0.0;
 
+// Set by the handler of SIGTERM, SIGINT and SIGHUP; the frame loop then ends as Esc would.
+static volatile sig_atomic_t stop_requested = 0;
+
+// GLFW's description of its latest error, for the one line a failed start-up writes.
+static char glfw_error[512] = "";
+
+// The framebuffer and window sizes the picture was last fitted to; 0 until the first frame.
+static int fitted_framebuffer_width = 0;
+static int fitted_framebuffer_height = 0;
+static int fitted_window_width = 0;
+static int fitted_window_height = 0;
+static PictureFit picture_fit = {0, 0, window_width, window_height};
+
 // ----------------------------------------------------------------------------------------------
 // Static helpers
 // ----------------------------------------------------------------------------------------------
+
+static void on_stop_signal(int) {
+    stop_requested = 1;
+}
+
+// A logout, `systemctl --user stop`, kill and Ctrl+C end the game through its normal shutdown.
+static void catch_stop_signals() {
+    struct sigaction action = {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+// The debug log is standard output: --quiet points it at /dev/null, so every module's debug
+// lines go nowhere while errors still reach standard error.
+static void silence_debug_log() {
+    const int null_fd = open("/dev/null", O_WRONLY);
+    if (null_fd < 0) {
+        return;
+    }
+    dup2(null_fd, STDOUT_FILENO);
+    close(null_fd);
+}
+
+static void on_glfw_error(int, const char *description) {
+    std::snprintf(glfw_error, sizeof glfw_error, "%s", description);
+}
+
+// Says on standard error why the game cannot start; the box, where there is one, is the caller's.
+static void report_start_failure(const char *what) {
+    std::fprintf(stderr, "skerrow: %s%s%s\n", what, glfw_error[0] != 0 ? ": " : "", glfw_error);
+}
+
+// Without its media folder the game would show a box per image: say once where it looked and
+// how the game is meant to be started.
+static void report_missing_media() {
+    char cwd[PATH_MAX];
+    const char *folder = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+    char message[PATH_MAX + 512];
+    std::snprintf(message, sizeof message,
+                  "Cannot find the game's %s folder in %s.\n"
+                  "Start skerrow from the folder that holds %s/ and lucy.XM, "
+                  "or through the installed launcher (skerrow, or Skerrow in the desktop menu).",
+                  MEDIA_FOLDER, folder, MEDIA_FOLDER);
+    std::fprintf(stderr, "skerrow: %s\n", message);
+    MessageBoxA(nullptr, message, "Skerrow", MB_ICONERROR);
+}
 
 static bool open_window() {
     glfwWindowHint(GLFW_RED_BITS, 8);
@@ -77,6 +143,27 @@ static void sleep_until(double due) {
     nanosleep(&ts, nullptr);
 }
 
+// Fits the picture to the framebuffer again whenever it or the window changes size: a monitor
+// that cannot switch to 640 x 480, or a window that a window manager maximises.
+static void fit_to_framebuffer() {
+    int fb_width = 0;
+    int fb_height = 0;
+    int win_width = 0;
+    int win_height = 0;
+    glfwGetFramebufferSize(window, &fb_width, &fb_height);
+    glfwGetWindowSize(window, &win_width, &win_height);
+    if (fb_width == fitted_framebuffer_width && fb_height == fitted_framebuffer_height &&
+        win_width == fitted_window_width && win_height == fitted_window_height) {
+        return;
+    }
+    fitted_framebuffer_width = fb_width;
+    fitted_framebuffer_height = fb_height;
+    fitted_window_width = win_width;
+    fitted_window_height = win_height;
+    picture_fit = fit_picture(fb_width, fb_height);
+    input_set_picture(picture_fit, fb_width, fb_height, win_width, win_height);
+}
+
 // Sleeps until the next frame is due. A loop that fell more than a frame behind (a stall, a
 // dragged window) starts afresh instead of racing to catch up.
 static void pace_frame() {
@@ -97,7 +184,8 @@ static void start_up_screens() {
 
 static void frame() {
     const double now = glfwGetTime();
-    frame_time = now - previous_frame_time;
+    // The FPS figure below counts frames against the clock itself, so it stays as measured.
+    frame_time = bound_frame_time(now - previous_frame_time);
     // The figure from before this frame's update: a new figure reaches the title a frame later.
     std::snprintf(title_text, sizeof title_text, "Skerrow (%.1f FPS)", fps);
     if (now - fps_update_time > 1.0) {
@@ -109,13 +197,17 @@ static void frame() {
     previous_frame_time = now;
     glfwSetWindowTitle(window, title_text);
 
+    fit_to_framebuffer();
     screens_frame(frame_time);
+    present_picture(picture_fit, fitted_framebuffer_width, fitted_framebuffer_height);
 
     glFlush();
     glfwSwapBuffers(window);
     glfwPollEvents();
 
-    if (glfwGetKey(window, GLFW_KEY_ESCAPE) != GLFW_RELEASE) {
+    if (stop_requested) {
+        running = false;
+    } else if (glfwGetKey(window, GLFW_KEY_ESCAPE) != GLFW_RELEASE) {
         running = false;
     } else {
         running = !glfwWindowShouldClose(window);
@@ -126,31 +218,75 @@ static void frame() {
 // Public functions
 // ----------------------------------------------------------------------------------------------
 
-int app_run() {
-    if (MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
-                    MB_YESNO | MB_ICONQUESTION) == IDNO) {
+double bound_frame_time(double elapsed) {
+    return elapsed > MAX_FRAME_TIME ? MAX_FRAME_TIME : elapsed;
+}
+
+int app_run(const Options &options) {
+    switch (options.action) {
+        case OPTIONS_HELP:
+            print_usage(stdout);
+            return 0;
+        case OPTIONS_VERSION:
+            print_version(stdout);
+            return 0;
+        case OPTIONS_UNKNOWN:
+            std::fprintf(stderr, "skerrow: unknown option '%s'\n", options.unknown);
+            print_usage(stderr);
+            return 2;
+        case OPTIONS_RUN:
+            break;
+    }
+    if (options.quiet) {
+        silence_debug_log();
+    }
+    catch_stop_signals();
+
+    if (!media_folder_present()) {
+        report_missing_media();
+        return 1;
+    }
+
+    if (options.start_mode == START_WINDOWED) {
+        window_mode = WINDOW_MODE_WINDOW;
+    } else if (options.start_mode == START_ASK &&
+               MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?",
+                           "Start FullScreen?", MB_YESNO | MB_ICONQUESTION) == IDNO) {
         window_mode = WINDOW_MODE_WINDOW;
     }
 
-    glfwInit();
+    glfwSetErrorCallback(on_glfw_error);
+    if (!glfwInit()) {
+        report_start_failure("cannot start the window system");
+        return 1;
+    }
     if (!open_window()) {
+        report_start_failure("cannot open the game window");
         glfwTerminate();
-        return 0;
+        return 1;
     }
 
     if (FSOUND_Init(44100, 16, 0x8002) == 0) {
         std::printf("Error in Sound init\n");
+        std::fprintf(stderr, "skerrow: no sound device; playing without music\n");
     }
     song = FMUSIC_LoadSong(MUSIC_FILE);
     if (song == nullptr) {
         std::printf("bouuuh \n");
+        std::fprintf(stderr, "skerrow: cannot load the music lucy.XM; playing without it\n");
     }
 
-    init_graphics();
+    // Without the satellite there is no game: its box has been shown, the status says so.
+    if (!init_graphics()) {
+        glfwTerminate();
+        FMUSIC_FreeSong(song);
+        return 1;
+    }
     build_font(0);
 
     glfwSetInputMode(window, GLFW_STICKY_KEYS, GLFW_FALSE);
     input_disable_key_repeat();
+    fit_to_framebuffer();
     input_register_callbacks();
 
     running = true;
@@ -161,9 +297,11 @@ int app_run() {
     next_frame_due = previous_frame_time;
 
     start_up_screens();
+    // Sent once before the music starts, so each volume key moves the level the way it says.
+    FMUSIC_SetMasterVolume(song, volume);
     FMUSIC_PlaySong(song);
 
-    while (running) {
+    while (running && !stop_requested) {
         frame();
         if (running) {
             pace_frame();

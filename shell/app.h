@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/sound.h"
+#include "shell/options.h"
 
 struct GLFWwindow;
 
@@ -11,6 +12,11 @@ enum WindowMode { WINDOW_MODE_FULLSCREEN, WINDOW_MODE_WINDOW };
 // Frames per second the loop is paced to: the world's pull, damping and scroll act once a frame
 // and were tuned for this rate.
 constexpr double FRAME_RATE = 30.0;
+
+// The longest step, in seconds, the screens and the world advance by in one frame. Without it a
+// stall (a suspend, a debugger, SIGSTOP) would move the satellite by the whole stall at once;
+// every frame rate from 10 per second up is unchanged.
+constexpr double MAX_FRAME_TIME = 0.1;
 
 // Shell state shared by the frame loop, the screens and the callbacks. Written by app_run()
 // (window, window_mode, song once at start-up; frame_time and title_text every frame); the
@@ -22,5 +28,10 @@ extern double frame_time;
 extern char title_text[256];
 extern bool new_game_pending;
 
-// Runs the game from the start-up question to shutdown; returns the exit status.
-int app_run();
+// The frame time the screens and the world get for the seconds elapsed since the previous
+// frame: the elapsed time, at most MAX_FRAME_TIME.
+double bound_frame_time(double elapsed);
+
+// Does what the command line asks; for a run, the game from the start-up question to shutdown.
+// Returns the exit status: 0, 1 when the game cannot start, 2 for a command line not understood.
+int app_run(const Options &options);

@@ -1,12 +1,13 @@
-// Program entry: Skerrow takes no arguments and reads no configuration.
+// Program entry: the command line read, then the game run.
 
 #include "shell/app.h"
+#include "shell/options.h"
 
 #include <cstdio> // Required for: std::setvbuf
 
-int main() {
+int main(int argc, char **argv) {
     // The log is read while the game runs, redirected to a file or a pipe, and the per-frame debug
     // line ends in a carriage return, not a newline: write every line through at once.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    return app_run();
+    return app_run(parse_options(argc, argv));
 }

@@ -1,0 +1,99 @@
+// Showing the fixed-size picture on a framebuffer of another size: scaled to fit, centred, barred.
+
+#include "render/gl_state.h"
+#include "render/screen.h"
+
+#include <GL/gl.h> // Required for: glCopyTexSubImage2D, the matrix and attribute stacks
+#include <cassert> // Required for: assert
+
+// ----------------------------------------------------------------------------------------------
+// Constants
+// ----------------------------------------------------------------------------------------------
+
+// The copy's texture: the next power of two up from the picture in each direction.
+static constexpr int COPY_WIDTH = 1024;
+static constexpr int COPY_HEIGHT = 512;
+
+// ----------------------------------------------------------------------------------------------
+// State
+// ----------------------------------------------------------------------------------------------
+
+static bool copy_made = false;
+
+// ----------------------------------------------------------------------------------------------
+// Public functions
+// ----------------------------------------------------------------------------------------------
+
+PictureFit fit_picture(int framebuffer_width, int framebuffer_height) {
+    if (framebuffer_width <= 0 || framebuffer_height <= 0) {
+        return {0, 0, window_width, window_height};
+    }
+    // Compared in integers so a framebuffer of exactly the picture's shape has no bars at all.
+    int width = framebuffer_width;
+    int height = framebuffer_height;
+    if (static_cast<long>(framebuffer_width) * window_height >
+        static_cast<long>(framebuffer_height) * window_width) {
+        width =
+            static_cast<int>(static_cast<long>(framebuffer_height) * window_width / window_height);
+    } else {
+        height =
+            static_cast<int>(static_cast<long>(framebuffer_width) * window_height / window_width);
+    }
+    return {(framebuffer_width - width) / 2, (framebuffer_height - height) / 2, width, height};
+}
+
+void present_picture(const PictureFit &fit, int framebuffer_width, int framebuffer_height) {
+    assert(fit.width > 0 && fit.height > 0);
+    if (framebuffer_width == window_width && framebuffer_height == window_height) {
+        return;
+    }
+    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT |
+                 GL_CURRENT_BIT | GL_TRANSFORM_BIT | GL_PIXEL_MODE_BIT);
+    glBindTexture(GL_TEXTURE_2D, TEX_PICTURE_COPY);
+    if (!copy_made) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, COPY_WIDTH, COPY_HEIGHT, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                     nullptr);
+        copy_made = true;
+    }
+    glReadBuffer(GL_BACK);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, window_width, window_height);
+
+    glViewport(0, 0, framebuffer_width, framebuffer_height);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, framebuffer_width, 0, framebuffer_height, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor4f(1, 1, 1, 1);
+    // Inset by half a texel, so the filter never reaches the unused part of the copy.
+    const float s0 = 0.5f / COPY_WIDTH;
+    const float t0 = 0.5f / COPY_HEIGHT;
+    const float s1 = (window_width - 0.5f) / COPY_WIDTH;
+    const float t1 = (window_height - 0.5f) / COPY_HEIGHT;
+    glBegin(GL_QUADS);
+    glTexCoord2f(s0, t0);
+    glVertex2i(fit.x, fit.y);
+    glTexCoord2f(s1, t0);
+    glVertex2i(fit.x + fit.width, fit.y);
+    glTexCoord2f(s1, t1);
+    glVertex2i(fit.x + fit.width, fit.y + fit.height);
+    glTexCoord2f(s0, t1);
+    glVertex2i(fit.x, fit.y + fit.height);
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+}
