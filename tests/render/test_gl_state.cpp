@@ -4,11 +4,11 @@
 #include <GL/gl.h>  // Required for: state and texture queries
 #include <unistd.h> // Required for: getcwd, chdir, getpid
 
-#include <algorithm>  // Required for: std::max
+#include <algorithm>  // Required for: std::max, std::count
 #include <cstdio>     // Required for: std::fopen, std::fwrite, std::remove
 #include <cstdlib>    // Required for: std::getenv, std::system
 #include <filesystem> // Required for: std::filesystem::create_directories, remove_all
-#include <fstream>    // Required for: std::ifstream
+#include <fstream>    // Required for: std::ifstream, std::ofstream
 #include <set>        // Required for: std::set
 #include <string>     // Required for: std::string
 #include <vector>     // Required for: std::vector
@@ -276,13 +276,15 @@ TEST_F(InitGraphicsTest, LoadsEveryFileIntoItsNameAndSetsTheStartUpState) {
     folder.enter();
 
     int boxes = 0;
+    bool loaded = false;
     {
         BoxAnswerer dismiss("Quorvane", "Return");
         testing::internal::CaptureStdout();
-        init_graphics();
+        loaded = init_graphics();
         (void)testing::internal::GetCapturedStdout();
         boxes = dismiss.finish();
     }
+    EXPECT_TRUE(loaded);
     EXPECT_EQ(boxes, 0);
     expect_start_up_state();
 
@@ -299,10 +301,82 @@ TEST_F(InitGraphicsTest, LoadsEveryFileIntoItsNameAndSetsTheStartUpState) {
     }
 }
 
+struct MissingCase {
+    const char *name;
+    std::vector<const char *> missing;
+    bool loaded; // what init_graphics returns: false without the satellite
+};
+
+class InitGraphicsMissingTest : public InitGraphicsTest,
+                                public testing::WithParamInterface<MissingCase> {};
+
+// Each missing file: its box, its log line with 0, and its line on standard error; every file is
+// tried, and only the satellite decides the result. Ending the program is the caller's choice.
+TEST_P(InitGraphicsMissingTest, ReportsEachMissingFileAndReturnsWhetherTheGameCanRun) {
+    const MissingCase &c = GetParam();
+    TempFolder folder;
+    for (int row = 0; row < 12; row++) {
+        write_tga(folder.path + "/media/" + table[row].file, colour_of(row), 7, 9);
+    }
+    for (const char *file : c.missing) {
+        std::filesystem::remove(folder.path + "/media/" + file);
+    }
+    folder.enter();
+
+    bool loaded = !c.loaded;
+    int boxes = 0;
+    std::string log, errors;
+    {
+        BoxAnswerer dismiss("Quorvane", "Return");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        loaded = init_graphics();
+        errors = testing::internal::GetCapturedStderr();
+        log = testing::internal::GetCapturedStdout();
+        boxes = dismiss.finish();
+    }
+    EXPECT_EQ(loaded, c.loaded);
+    // X may give consecutive boxes the same window id, so the answerer sees one box at least;
+    // the lines on standard error tell the boxes apart.
+    EXPECT_GE(boxes, 1);
+    for (const char *file : c.missing) {
+        const std::string path = std::string("media/") + file;
+        EXPECT_NE(errors.find("skerrow: Texture file: " + path + " not found"), std::string::npos)
+            << errors;
+    }
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), static_cast<long>(c.missing.size()))
+        << errors;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 12) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Missing, InitGraphicsMissingTest,
+                         testing::Values(MissingCase{"venus", {"Venus.tga"}, true},
+                                         MissingCase{"satellite", {"Sat.tga"}, false},
+                                         MissingCase{"several_with_the_satellite",
+                                                     {"mouse.tga", "Sat.tga", "logo.tga"},
+                                                     false}),
+                         [](const testing::TestParamInfo<MissingCase> &i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST(MediaFolderTest, IsFoundOnlyAsAFolderInTheWorkingFolder) {
+    TempFolder folder;
+    folder.enter();
+    EXPECT_TRUE(media_folder_present());
+    std::filesystem::remove_all(folder.path + "/media");
+    EXPECT_FALSE(media_folder_present());
+    // A file of that name is not the folder.
+    { std::ofstream(folder.path + "/media") << "not a folder"; }
+    EXPECT_FALSE(media_folder_present());
+    std::filesystem::remove(folder.path + "/media");
+    std::filesystem::create_directories(folder.path + "/elsewhere");
+    std::filesystem::create_directory_symlink(folder.path + "/elsewhere", folder.path + "/media");
+    EXPECT_TRUE(media_folder_present());
+}
+
 // The generated game images, as the game finds them beside it.
 TEST_F(InitGraphicsTest, LoadsTheGameImagesWithFullMipmapChains) {
     const char *game_dir = std::getenv("SKERROW_GAME_DIR");
-    // Without the satellite image init_graphics ends the process.
     if (game_dir == nullptr) {
         GTEST_SKIP() << "no game folder";
     }
@@ -319,7 +393,7 @@ TEST_F(InitGraphicsTest, LoadsTheGameImagesWithFullMipmapChains) {
     {
         BoxAnswerer dismiss("Quorvane", "Return");
         testing::internal::CaptureStdout();
-        init_graphics();
+        EXPECT_TRUE(init_graphics());
         log = testing::internal::GetCapturedStdout();
         boxes = dismiss.finish();
     }

@@ -217,8 +217,9 @@ struct WriteBackCase {
 class PointerWriteBackTest : public WindowInputTest,
                              public testing::WithParamInterface<WriteBackCase> {};
 
-// In full screen the clamped position goes back to GLFW, so the pointer never runs off past an
-// edge; in a window the system pointer is left where it is.
+// In full screen a position the clamp moved goes back to GLFW, so the pointer never runs off
+// past an edge; a position on the picture is not written back, or the write-back's own motion
+// event would be written back in turn. In a window the system pointer is left where it is.
 TEST_P(PointerWriteBackTest, FullScreenPutsThePointerBackInside) {
     const WriteBackCase &c = GetParam();
     window_mode = c.mode;
@@ -235,7 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         WriteBackCase{"full_screen_past_right_top", WINDOW_MODE_FULLSCREEN, 900, -50, 640, 0},
         WriteBackCase{"full_screen_past_left_bottom", WINDOW_MODE_FULLSCREEN, -30, 1000, 0, 480},
-        WriteBackCase{"full_screen_inside", WINDOW_MODE_FULLSCREEN, 200, 300, 200, 300},
+        WriteBackCase{"full_screen_inside", WINDOW_MODE_FULLSCREEN, 200, 300, 100, 100},
+        WriteBackCase{"full_screen_on_the_corner", WINDOW_MODE_FULLSCREEN, 640, 480, 100, 100},
+        WriteBackCase{"full_screen_past_the_right", WINDOW_MODE_FULLSCREEN, 641, 200, 640, 200},
         WriteBackCase{"window_past_right_top", WINDOW_MODE_WINDOW, 900, -50, 100, 100},
         WriteBackCase{"window_inside", WINDOW_MODE_WINDOW, 200, 300, 100, 100}),
     [](const testing::TestParamInfo<WriteBackCase> &i) { return std::string(i.param.name); });
