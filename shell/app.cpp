@@ -102,13 +102,16 @@ static void report_start_failure(const char *what) {
 static void report_missing_media() {
     char cwd[PATH_MAX];
     const char *folder = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+    static const char how_to_start[] =
+        "Start skerrow from the folder that holds %s/ and lucy.XM, or through the installed "
+        "launcher (skerrow, or Skerrow in the desktop menu).";
+    char advice[256];
+    std::snprintf(advice, sizeof advice, how_to_start, MEDIA_FOLDER);
+    std::fprintf(stderr, "skerrow: cannot find the %s folder in %s. %s\n", MEDIA_FOLDER, folder,
+                 advice);
     char message[PATH_MAX + 512];
-    std::snprintf(message, sizeof message,
-                  "Cannot find the game's %s folder in %s.\n"
-                  "Start skerrow from the folder that holds %s/ and lucy.XM, "
-                  "or through the installed launcher (skerrow, or Skerrow in the desktop menu).",
-                  MEDIA_FOLDER, folder, MEDIA_FOLDER);
-    std::fprintf(stderr, "skerrow: %s\n", message);
+    std::snprintf(message, sizeof message, "Cannot find the game's %s folder in %s.\n\n%s",
+                  MEDIA_FOLDER, folder, advice);
     MessageBoxA(nullptr, message, "Skerrow", MB_ICONERROR);
 }
 

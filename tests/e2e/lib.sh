@@ -26,7 +26,11 @@ pass() {
 
 cleanup() {
     if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
+        kill -CONT "$GAME_PID" 2>/dev/null
         kill -9 "$GAME_PID" 2>/dev/null
+    fi
+    if [ -n "${WM_PID:-}" ]; then
+        kill "$WM_PID" 2>/dev/null
     fi
     xdotool keyup Escape space 2>/dev/null
     if [ "${E2E_KEEP:-0}" != 1 ]; then
@@ -41,10 +45,26 @@ game_copy() {
     cp -r "$SKERROW_GAME_DIR" "$E2E_DIR/game"
 }
 
-# Starts the game in its copy, standard output into log. Extra arguments are VAR=value pairs.
+# Starts the game in its copy, standard output into log, standard error into stderr. Arguments
+# are VAR=value pairs for its environment, then, after "--", the game's own arguments.
 game_start() {
-    (cd "$E2E_DIR/game" && exec env "$@" ${SKERROW_RUNNER:-} ./skerrow >log 2>stderr) &
+    local vars=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+        vars+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
+    (cd "$E2E_DIR/game" && exec env "${vars[@]}" ${SKERROW_RUNNER:-} ./skerrow "$@" >log 2>stderr) &
     GAME_PID=$!
+}
+
+# Starts openbox on the display and waits until it manages windows; cleanup ends it.
+WM_PID=""
+start_window_manager() {
+    openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
+    WM_PID=$!
+    wait_for 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' 10 ||
+        fail "openbox did not start"
 }
 
 # Waits up to $2 seconds (default 20) until the command in $1 succeeds.
@@ -254,4 +274,22 @@ screenshot() {
 # Mean brightness (0..1) of a region WxH+X+Y of a screenshot.
 region_brightness() {
     convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:
+}
+
+# Gives the copy a satellite of one pure colour, so screenshots can find it.
+SATELLITE_COLOUR='#ff00ff'
+paint_satellite() {
+    convert -size 20x20 "xc:$SATELLITE_COLOUR" -depth 8 "$E2E_DIR/game/media/Sat.tga" ||
+        fail "cannot write the satellite image"
+}
+
+# The centre "x y" of the satellite in a screenshot (its pixels), or nothing when not seen.
+satellite_in() {
+    local box
+    box=$(convert "$1" -fuzz 3% -fill black +opaque "$SATELLITE_COLOUR" -trim -format '%@' info: 2>/dev/null)
+    # -trim of an all-black picture leaves a single pixel.
+    case "$box" in
+        ""|1x1+*) return 0 ;;
+    esac
+    awk -v b="$box" 'BEGIN { split(b, p, /[x+]/); printf "%.1f %.1f\n", p[3] + p[1] / 2, p[4] + p[2] / 2 }'
 }

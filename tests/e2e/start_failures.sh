@@ -1,0 +1,51 @@
+# Failures that stop the start-up say why on standard error and end with status 1:
+#  no_display    DISPLAY unset;
+#  dead_display  DISPLAY naming a server that is not there;
+#  no_media      started from a folder without media/: one box that says where it looked and
+#                how to start the game, no box per image, and no window.
+source "$(dirname "$0")/lib.sh"
+
+case_name=$1
+game_copy
+
+case "$case_name" in
+    no_display | dead_display)
+        if [ "$case_name" = no_display ]; then
+            (cd "$E2E_DIR/game" && exec env -u DISPLAY ./skerrow --windowed >log 2>stderr) &
+        else
+            # A display number no server listens on: its socket does not exist.
+            dead=":$((4000 + RANDOM % 1000))"
+            [ ! -e "/tmp/.X11-unix/X${dead#:}" ] || fail "display $dead exists"
+            (cd "$E2E_DIR/game" && exec env DISPLAY="$dead" ./skerrow >log 2>stderr) &
+        fi
+        GAME_PID=$!
+        wait_exit 10
+        [ "$GAME_STATUS" = 1 ] || fail "exit status $GAME_STATUS, not 1"
+        [ "$(wc -l <"$E2E_DIR/game/stderr")" = 1 ] || fail "not one line on standard error: $(cat "$E2E_DIR/game/stderr")"
+        grep -qi '^skerrow: .*display' "$E2E_DIR/game/stderr" ||
+            fail "standard error does not give the reason: $(cat "$E2E_DIR/game/stderr")"
+        pass "$(cat "$E2E_DIR/game/stderr")"
+        ;;
+    no_media)
+        mkdir "$E2E_DIR/elsewhere"
+        (cd "$E2E_DIR/elsewhere" && exec "$E2E_DIR/game/skerrow" >log 2>stderr) &
+        GAME_PID=$!
+        wait_for '[ -n "$(window_by_name Skerrow)" ]' 30 || fail "no box about the media folder"
+        id=$(window_by_name Skerrow)
+        sleep 0.3
+        xdotool key --window "$id" Return
+        wait_exit 10
+        [ "$GAME_STATUS" = 1 ] || fail "exit status $GAME_STATUS, not 1"
+        errors="$E2E_DIR/elsewhere/stderr"
+        [ "$(wc -l <"$errors")" = 1 ] || fail "not one line on standard error: $(cat "$errors")"
+        grep -q "$E2E_DIR/elsewhere" "$errors" || fail "the line does not name the folder: $(cat "$errors")"
+        grep -q "launcher" "$errors" || fail "the line does not say how to start: $(cat "$errors")"
+        [ -z "$(window_by_name Quorvane)" ] || fail "an image box appeared"
+        [ -z "$(window_by_name "Start FullScreen?")" ] || fail "the start-up question appeared"
+        grep -q '^texture:' "$E2E_DIR/elsewhere/log" && fail "images were tried"
+        pass "one box, then status 1"
+        ;;
+    *)
+        fail "unknown case $case_name"
+        ;;
+esac
