@@ -277,7 +277,7 @@ region_brightness() {
 }
 
 # Gives the copy a satellite of one pure colour, so screenshots can find it.
-SATELLITE_COLOUR='#ff00ff'
+SATELLITE_COLOUR='#00ff00'
 paint_satellite() {
     convert -size 20x20 "xc:$SATELLITE_COLOUR" -depth 8 "$E2E_DIR/game/media/Sat.tga" ||
         fail "cannot write the satellite image"
@@ -286,10 +286,10 @@ paint_satellite() {
 # The centre "x y" of the satellite in a screenshot (its pixels), or nothing when not seen.
 satellite_in() {
     local box
-    box=$(convert "$1" -fuzz 3% -fill black +opaque "$SATELLITE_COLOUR" -trim -format '%@' info: 2>/dev/null)
-    # -trim of an all-black picture leaves a single pixel.
+    box=$(convert "$1" -fuzz 3% -fill black +opaque "$SATELLITE_COLOUR" -format '%@' info: 2>/dev/null)
+    # A picture without it has an empty box.
     case "$box" in
-        ""|1x1+*) return 0 ;;
+        "" | 0x0+*) return 0 ;;
     esac
     awk -v b="$box" 'BEGIN { split(b, p, /[x+]/); printf "%.1f %.1f\n", p[3] + p[1] / 2, p[4] + p[2] / 2 }'
 }
