@@ -37,3 +37,7 @@ endfunction()
 add_library(skerrow_test_gl STATIC ${CMAKE_SOURCE_DIR}/tests/support/gl_context.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/x_window.cpp)
 target_link_libraries(skerrow_test_gl PUBLIC GTest::gtest glfw OpenGL::GL)
+
+# Measures the gain of a recording of the game's music against the module itself.
+add_executable(music_gain ${CMAKE_SOURCE_DIR}/tests/support/music_gain.cpp)
+target_link_libraries(music_gain PRIVATE PkgConfig::OPENMPT)

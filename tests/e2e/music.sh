@@ -1,6 +1,6 @@
 # The running game's music, read back from SDL's disk audio driver: it is audible from the start
-# (full volume until the first volume key), 45 presses of F1 take it from full to 15 of 255, more
-# than 10 dB down, and 85 presses of F2 bring it back up to full.
+# (at the starting volume, 150 of 255), 45 presses of F1 take it down to 15 of 255, more than
+# 10 dB down, and 85 presses of F2 bring it up to full.
 source "$(dirname "$0")/lib.sh"
 
 AUDIO="$E2E_DIR/mixed.raw"
@@ -56,22 +56,22 @@ game_log | grep -q 'bouuuh' && fail "lucy.XM did not load"
 sleep 0.5
 
 measure_level
-full=$LEVEL
-awk -v l="$full" 'BEGIN { exit !(l > -40) }' || fail "the music is silent or nearly so: $full dB"
+start=$LEVEL
+awk -v l="$start" 'BEGIN { exit !(l > -40) }' || fail "the music is silent or nearly so: $start dB"
 
 press_volume_key F1 45
 measure_level
 low=$LEVEL
-louder_by "$full" "$low" 10 || fail "45 presses of F1 took the level only from $full dB to $low dB"
+louder_by "$start" "$low" 10 || fail "45 presses of F1 took the level only from $start dB to $low dB"
 
 press_volume_key F2 85
 measure_level
 back=$LEVEL
 louder_by "$back" "$low" 10 || fail "85 presses of F2 raised the level only from $low dB to $back dB"
-# Back at full volume: at least the level of the start. The song grows louder after its opening
-# and no later stretch of it is more than a couple of dB below the first seconds.
-louder_by "$back" "$full" -4 || fail "back at full volume the level is $back dB, at the start $full dB"
+# At full volume: at least the level of the start, which was lower. The song grows louder after
+# its opening and no later stretch of it is more than a couple of dB below the first seconds.
+louder_by "$back" "$start" -4 || fail "at full volume the level is $back dB, at the start $start dB"
 
 quit_with_escape
 [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS after Escape"
-pass "full $full dB, after 45 x F1 $low dB, after 85 x F2 $back dB"
+pass "start $start dB, after 45 x F1 $low dB, after 85 x F2 $back dB"
