@@ -2,6 +2,7 @@
 #  - media/Sat.tga: its error box, the eleven other images loaded, then exit status 1;
 #  - another image: its error box, its log line with 0, and the game goes on;
 #  - lucy.XM: "bouuuh " in the log and the game runs silently.
+# Each time a line on standard error names the file.
 source "$(dirname "$0")/lib.sh"
 
 file=$1
@@ -10,6 +11,11 @@ rm "$E2E_DIR/game/$file"
 game_start
 answer_question Escape
 
+errors_name() {
+    grep -q "^skerrow: .*$file" "$E2E_DIR/game/stderr" ||
+        fail "standard error does not name $file: $(cat "$E2E_DIR/game/stderr")"
+}
+
 case "$file" in
     media/Sat.tga)
         dismiss_error_box
@@ -17,6 +23,7 @@ case "$file" in
         [ "$GAME_STATUS" = 1 ] || fail "exit status $GAME_STATUS, not 1"
         [ "$(game_log | grep -c '^texture:.* 1$')" = 11 ] || fail "not eleven images loaded"
         game_log | tail -n 1 | grep -q "^texture:	 Sat.tga 0$" || fail "no Sat.tga line last"
+        errors_name
         pass "exit status 1"
         ;;
     media/*)
@@ -25,10 +32,12 @@ case "$file" in
         wait_game_window
         game_log | grep -q "^texture:	 $name 0$" || fail "no log line for $name with 0"
         [ "$(game_log | grep -c '^texture:.* 1$')" = 11 ] || fail "not eleven images loaded"
+        errors_name
         ;;
     *)
         wait_game_window
         wait_log '^bouuuh $' 5 || fail "no 'bouuuh ' line"
+        errors_name
         ;;
 esac
 

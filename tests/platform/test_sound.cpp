@@ -7,6 +7,7 @@
 #include <cmath>      // Required for: std::sqrt, std::log10
 #include <cstdint>    // Required for: int16_t, uint8_t
 #include <cstdio>     // Required for: std::printf
+#include <csignal>    // Required for: sigaction, SIGINT, SIGTERM, SIGHUP
 #include <cstdlib>    // Required for: setenv, getenv, mkdtemp, std::abs
 #include <fstream>    // Required for: std::ifstream, std::ofstream
 #include <gtest/gtest.h>
@@ -286,6 +287,18 @@ TEST_F(SoundFiles, WithoutDeviceInitFailsAndTheSongStillLoads) {
         FMUSIC_SetMasterVolume(song, 147);
         EXPECT_NE(FMUSIC_FreeSong(song), 0);
     }
+}
+
+// SDL would otherwise take SIGINT and SIGTERM for events nobody reads, and the game could no
+// longer be stopped by them; SIGHUP it leaves alone anyway.
+TEST_F(SoundFiles, StartingTheDeviceLeavesSignalsToTheProgram) {
+    open_disk_output();
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current = {};
+        ASSERT_EQ(sigaction(signal, nullptr, &current), 0);
+        EXPECT_EQ(current.sa_handler, SIG_DFL) << "signal " << signal;
+    }
+    close_disk_output();
 }
 
 // ----------------------------------------------------------------------------------------------
