@@ -25,6 +25,30 @@ constexpr long SEARCH = 256;
 // How many frames the line-up compares.
 constexpr long MATCH = RATE;
 
+// Sums over recording frames [from, to), against the module's frames offset earlier.
+struct Sums {
+    double dot, rec2, ref2;
+};
+
+Sums sums(const std::vector<int16_t> &rec, const std::vector<int16_t> &ref, long offset, long from,
+          long to) {
+    Sums t = {0, 0, 0};
+    for (long i = from; i < to && 2 * i + 1 < static_cast<long>(rec.size()); i++) {
+        const long j = i - offset;
+        if (j < 0 || 2 * j + 1 >= static_cast<long>(ref.size())) {
+            continue;
+        }
+        for (int c = 0; c < 2; c++) {
+            const double a = rec[2 * i + c];
+            const double b = ref[2 * j + c];
+            t.dot += a * b;
+            t.rec2 += a * a;
+            t.ref2 += b * b;
+        }
+    }
+    return t;
+}
+
 long first_sound(const std::vector<int16_t> &s) {
     for (size_t i = 0; i < s.size(); i++) {
         if (s[i] != 0) {
@@ -75,20 +99,8 @@ int main(int argc, char **argv) {
     double best = -1.0;
     for (long k = -SEARCH; k <= SEARCH; k++) {
         const long offset = rec_start - ref_start + k;
-        double dot = 0, rr = 0, ff = 0;
-        for (long i = rec_start; i < rec_start + MATCH && 2 * i + 1 < static_cast<long>(rec.size());
-             i++) {
-            const long j = i - offset;
-            if (j < 0 || 2 * j + 1 >= static_cast<long>(ref.size())) {
-                continue;
-            }
-            for (int c = 0; c < 2; c++) {
-                dot += static_cast<double>(rec[2 * i + c]) * ref[2 * j + c];
-                rr += static_cast<double>(rec[2 * i + c]) * rec[2 * i + c];
-                ff += static_cast<double>(ref[2 * j + c]) * ref[2 * j + c];
-            }
-        }
-        const double score = rr > 0 && ff > 0 ? dot / std::sqrt(rr * ff) : 0;
+        const Sums t = sums(rec, ref, offset, rec_start, rec_start + MATCH);
+        const double score = t.rec2 > 0 && t.ref2 > 0 ? t.dot / std::sqrt(t.rec2 * t.ref2) : 0;
         if (score > best) {
             best = score;
             best_offset = offset;
@@ -102,18 +114,8 @@ int main(int argc, char **argv) {
     for (int a = 3; a + 1 < argc; a += 2) {
         const long from = std::strtoll(argv[a], nullptr, 10) / 4;
         const long to = std::strtoll(argv[a + 1], nullptr, 10) / 4;
-        double dot = 0, ff = 0;
-        for (long i = from; i < to && 2 * i + 1 < static_cast<long>(rec.size()); i++) {
-            const long j = i - best_offset;
-            if (j < 0 || 2 * j + 1 >= static_cast<long>(ref.size())) {
-                continue;
-            }
-            for (int c = 0; c < 2; c++) {
-                dot += static_cast<double>(rec[2 * i + c]) * ref[2 * j + c];
-                ff += static_cast<double>(ref[2 * j + c]) * ref[2 * j + c];
-            }
-        }
-        std::printf("%.5f\n", ff > 0 ? dot / ff : 0.0);
+        const Sums t = sums(rec, ref, best_offset, from, to);
+        std::printf("%.5f\n", t.ref2 > 0 ? t.dot / t.ref2 : 0.0);
     }
     return 0;
 }
