@@ -14,9 +14,9 @@ PACKAGE_PACKAGES = cmake g++ pkg-config libglfw3-dev libgl-dev libglu1-mesa-dev 
 # The build folder holds the tests too, so playing from it needs GoogleTest.
 PLAY_PACKAGES = $(PACKAGE_PACKAGES) libgtest-dev libbenchmark-dev
 # xfonts-base: the X core fonts that SDL's message boxes draw their text with under Xvfb.
-# openbox: a real window manager, for what only shows with focus and EWMH.
+# openbox, wmctrl: a real window manager, for what only shows with focus, EWMH and maximising.
 TEST_PACKAGES = $(PLAY_PACKAGES) xvfb xauth xfonts-base xdotool x11-utils \
-                x11-apps imagemagick desktop-file-utils appstream man-db lintian openbox
+                x11-apps imagemagick desktop-file-utils appstream man-db lintian openbox wmctrl
 EXTRA_PACKAGES = clang libclang-rt-14-dev valgrind libassimp-dev
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
