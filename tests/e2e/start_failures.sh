@@ -1,9 +1,19 @@
 # Failures that stop the start-up say why on standard error and end with status 1:
 #  no_display    DISPLAY unset;
 #  dead_display  DISPLAY naming a server that is not there;
+#  no_glx        a server without OpenGL (GLX), where GLFW starts but the window cannot open;
 #  no_media      started from a folder without media/: one box that says where it looked and
 #                how to start the game, no box per image, and no window.
 source "$(dirname "$0")/lib.sh"
+
+# Once the game has ended: status 1 and a single line on standard error that matches $1.
+expect_one_reason() {
+    [ "$GAME_STATUS" = 1 ] || fail "exit status $GAME_STATUS, not 1"
+    [ "$(wc -l <"$E2E_DIR/game/stderr")" = 1 ] ||
+        fail "not one line on standard error: $(cat "$E2E_DIR/game/stderr")"
+    grep -qi "$1" "$E2E_DIR/game/stderr" ||
+        fail "standard error does not give the reason: $(cat "$E2E_DIR/game/stderr")"
+}
 
 case_name=$1
 game_copy
@@ -20,10 +30,19 @@ case "$case_name" in
         fi
         GAME_PID=$!
         wait_exit 10
-        [ "$GAME_STATUS" = 1 ] || fail "exit status $GAME_STATUS, not 1"
-        [ "$(wc -l <"$E2E_DIR/game/stderr")" = 1 ] || fail "not one line on standard error: $(cat "$E2E_DIR/game/stderr")"
-        grep -qi '^skerrow: .*display' "$E2E_DIR/game/stderr" ||
-            fail "standard error does not give the reason: $(cat "$E2E_DIR/game/stderr")"
+        expect_one_reason '^skerrow: cannot start the window system: .*display'
+        pass "$(cat "$E2E_DIR/game/stderr")"
+        ;;
+    no_glx)
+        Xvfb -displayfd 3 -extension GLX -nolisten tcp 3>"$E2E_DIR/display" 2>/dev/null &
+        xvfb=$!
+        wait_for '[ -s "$E2E_DIR/display" ]' 10 || fail "no Xvfb without GLX"
+        (cd "$E2E_DIR/game" &&
+            exec env DISPLAY=":$(tr -d '[:space:]' <"$E2E_DIR/display")" ./skerrow --windowed >log 2>stderr) &
+        GAME_PID=$!
+        wait_exit 10
+        kill "$xvfb"
+        expect_one_reason '^skerrow: cannot open the game window: .*GLX'
         pass "$(cat "$E2E_DIR/game/stderr")"
         ;;
     no_media)
