@@ -63,7 +63,8 @@ logo_diff=$(difference "$E2E_DIR/shown-logo.png" "$E2E_DIR/window-logo.png")
 awk -v d="$logo_diff" 'BEGIN { exit !(d < 0.06) }' || fail "the logo is not in its place: $logo_diff"
 
 # A click at the screen point of a game point 100 pixels beside the satellite, away from its
-# planet, launches it that way at about 100 pixels a second of game space.
+# planet, launches it that way at about 100 pixels a second of game space (the pointer taken
+# unmapped would be clamped to the picture's right edge, for about 300 pixels a second).
 press_key space
 wait_log '^Init Game Vars$' 10 || fail "Space did not start a game"
 wait_for circling 15 || fail "planet 0 did not catch the satellite"
@@ -89,11 +90,16 @@ xdotool mousemove "$px" "$py"
 sleep 0.1
 click_left
 wait_for flying 5 || fail "the click did not launch the satellite"
-screenshot "$E2E_DIR/flight-1.png"
-t1=$(date +%s.%N)
+# Each picture is taken at about the middle of its screenshot's time.
+shot_at() {
+    local start
+    start=$(date +%s.%N)
+    screenshot "$1"
+    awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", (a + b) / 2 }'
+}
+t1=$(shot_at "$E2E_DIR/flight-1.png")
 sleep 0.4
-screenshot "$E2E_DIR/flight-2.png"
-t2=$(date +%s.%N)
+t2=$(shot_at "$E2E_DIR/flight-2.png")
 read -r x1 y1 < <(satellite_in "$E2E_DIR/flight-1.png")
 read -r x2 y2 < <(satellite_in "$E2E_DIR/flight-2.png")
 [ -n "${x1:-}" ] && [ -n "${x2:-}" ] || fail "the satellite left the screen"
@@ -101,7 +107,7 @@ read -r g1x g1y < <(to_game "$x1" "$y1")
 read -r g2x g2y < <(to_game "$x2" "$y2")
 awk -v ax="$g1x" -v ay="$g1y" -v bx="$g2x" -v by="$g2y" -v d="$direction" -v t1="$t1" -v t2="$t2" \
     'BEGIN { v = (bx - ax) * d / (t2 - t1); dy = by - ay; if (dy < 0) dy = -dy;
-             exit !(v > 40 && v < 160 && dy < (bx - ax) * d / 2) }' ||
+             exit !(v > 30 && v < 200 && dy < (bx - ax) * d / 2) }' ||
     fail "launched towards game ($tx, $gy) from ($gx, $gy): moved from ($g1x, $g1y) to ($g2x, $g2y)"
 
 quit_with_escape

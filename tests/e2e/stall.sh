@@ -52,20 +52,22 @@ before=$(satellite_x)
 sleep "$STALL"
 frames=$(angle_lines)
 kill -CONT "$GAME_PID"
+resumed=$(date +%s.%N)
 # The first frame after the stall, and a few more, then the picture.
 wait_for '[ "$(angle_lines)" -ge $((frames + 3)) ]' 5 || fail "no play frames after the stall: the run ended"
 after=$(satellite_x)
+since=$(awk -v a="$resumed" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
 ran=$(($(angle_lines) - frames))
 [ -n "$before" ] || fail "no satellite in the stalled picture"
 [ -n "$after" ] || fail "the satellite left the window after the stall"
 
-# Allowed: a tenth of a second for the stalled frame, and a frame's time for each other frame
-# drawn since, at the speed before the stall (the sideways damping only slows it).
+# Allowed: a tenth of a second for the stalled frame, and the time since for the frames drawn
+# after it, at the speed before the stall (the sideways damping only slows it).
 moved=$(awk -v a="$before" -v b="$after" -v d="$direction" 'BEGIN { printf "%.1f", (b - a) * d }')
-allowed=$(awk -v v="$speed" -v n="$ran" 'BEGIN { printf "%.1f", v * (0.1 + n / 30.0) + 2 }')
+allowed=$(awk -v v="$speed" -v t="$since" 'BEGIN { printf "%.1f", v * (0.1 + t) + 2 }')
 awk -v m="$moved" -v a="$allowed" 'BEGIN { exit !(m <= a) }' ||
     fail "after a ${STALL}s stall the satellite moved $moved px at $speed px/s (allowed $allowed)"
 
 quit_with_escape
 [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS"
-pass "at $speed px/s, moved $moved px over the stall and $ran frames (allowed $allowed)"
+pass "at $speed px/s, moved $moved px over the stall and $ran frames in ${since}s (allowed $allowed)"
