@@ -103,10 +103,10 @@ static void report_missing_media() {
     char cwd[PATH_MAX];
     const char *folder = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
     static const char how_to_start[] =
-        "Start skerrow from the folder that holds %s/ and lucy.XM, or through the installed "
+        "Start skerrow from the folder that holds %s/ and %s, or through the installed "
         "launcher (skerrow, or Skerrow in the desktop menu).";
     char advice[256];
-    std::snprintf(advice, sizeof advice, how_to_start, MEDIA_FOLDER);
+    std::snprintf(advice, sizeof advice, how_to_start, MEDIA_FOLDER, MUSIC_FILE);
     std::fprintf(stderr, "skerrow: cannot find the %s folder in %s. %s\n", MEDIA_FOLDER, folder,
                  advice);
     char message[PATH_MAX + 512];
@@ -276,7 +276,7 @@ int app_run(const Options &options) {
     song = FMUSIC_LoadSong(MUSIC_FILE);
     if (song == nullptr) {
         std::printf("bouuuh \n");
-        std::fprintf(stderr, "skerrow: cannot load the music lucy.XM; playing without it\n");
+        std::fprintf(stderr, "skerrow: cannot load the music %s; playing without it\n", MUSIC_FILE);
     }
 
     // Without the satellite there is no game: its box has been shown, the status says so.
