@@ -20,7 +20,8 @@ wait_log '^Init Game Vars$' 10 || fail "Space did not start a game"
 wait_for circling 15 || fail "planet 0 did not catch the satellite"
 
 # Wait for the satellite to circle beside planet 0 (centre x = 320), then launch it sideways,
-# away from the planet, at 100 pixels a second.
+# away from the planet, at 100 pixels a second, and a little upwards: the pull then takes
+# seconds more to bring it down to a loss, time a loaded machine's screenshots need.
 sx=""
 for _ in $(seq 1 60); do
     sx=$(satellite_x)
@@ -30,7 +31,7 @@ done
 [ -n "$sx" ] || fail "the satellite was not seen circling beside its planet"
 direction=$(awk -v x="$sx" 'BEGIN { print (x >= 320 ? 1 : -1) }')
 sy=$(satellite_in "$E2E_DIR/shot.png" | cut -d' ' -f2)
-pointer_to "$(awk -v x="$sx" -v d="$direction" 'BEGIN { printf "%d", x + 100 * d }')" "${sy%.*}"
+pointer_to "$(awk -v x="$sx" -v d="$direction" 'BEGIN { printf "%d", x + 100 * d }')" "$((${sy%.*} - 60))"
 sleep 0.1
 click_left
 wait_for flying 5 || fail "the click did not launch the satellite"

@@ -315,8 +315,8 @@ class InitGraphicsMissingTest : public InitGraphicsTest,
 TEST_P(InitGraphicsMissingTest, ReportsEachMissingFileAndReturnsWhetherTheGameCanRun) {
     const MissingCase &c = GetParam();
     TempFolder folder;
-    for (int row = 0; row < 12; row++) {
-        write_tga(folder.path + "/media/" + table[row].file, colour_of(row), 7, 9);
+    for (int row = 0; row < TABLE_ROWS; row++) {
+        write_tga(folder.path + "/" + table[row].file, colour_of(row), 7, 9);
     }
     for (const char *file : c.missing) {
         std::filesystem::remove(folder.path + "/media/" + file);
@@ -346,7 +346,7 @@ TEST_P(InitGraphicsMissingTest, ReportsEachMissingFileAndReturnsWhetherTheGameCa
     }
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), static_cast<long>(c.missing.size()))
         << errors;
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 12) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), TABLE_ROWS) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Missing, InitGraphicsMissingTest,
