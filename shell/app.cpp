@@ -6,6 +6,7 @@
 #include "render/font.h"
 #include "render/gl_state.h"
 #include "render/screen.h"
+#include "shell/best.h"
 #include "shell/input.h"
 #include "shell/screens.h"
 #include "world/world_draw.h"
@@ -183,6 +184,7 @@ static void start_up_screens() {
     world_setup_drawing();
     screens_setup_logo();
     new_game_pending = false;
+    best_load();
 }
 
 static void frame() {
@@ -310,6 +312,8 @@ int app_run(const Options &options) {
             pace_frame();
         }
     }
+    // A run still in play when the program ends (Esc, the window closed, a signal) ends here.
+    best_run_end();
 
     glfwTerminate();
     FMUSIC_FreeSong(song);

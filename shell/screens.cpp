@@ -6,6 +6,7 @@
 #include "render/gl_state.h"
 #include "render/screen.h"
 #include "shell/app.h"
+#include "shell/best.h"
 #include "world/rng.h"
 #include "world/world.h"
 #include "world/world_draw.h"
@@ -23,6 +24,10 @@
 static constexpr float LEVEL_BANNER_SECONDS = 2.5f;
 static constexpr float LOST_BANNER_SECONDS = 3.0f;
 static constexpr float LOSS_DEPTH = -200.0f;
+// The best run's line, one line below the prompt. Text is added to the sky, so only red and
+// green rise: a colour with blue in it washes out to white on the pale lower sky.
+static constexpr int BEST_LINE_Y = 260;
+static constexpr float BEST_COLOUR[3] = {1.0f, 0.75f, 0.0f};
 // The frame copy's texture: the next power of two up from the window in each direction.
 static constexpr int FRAME_COPY_WIDTH = 1024;
 static constexpr int FRAME_COPY_HEIGHT = 512;
@@ -114,6 +119,7 @@ static void start_new_game() {
     new_game_pending = false;
     distance_run = 0.0f;
     init_game_vars();
+    best_run_start();
     screen = SCREEN_PLAY;
 }
 
@@ -130,6 +136,11 @@ static void title_frame(double dt) {
     glColor3f(200.0f / 255.0f, 150.0f / 255.0f, 0.0f);
     std::snprintf(title_text, sizeof title_text, "Press Space to play");
     print_text(75, 300, title_text, 0);
+    if (best_value() > 0.0) {
+        glColor3f(BEST_COLOUR[0], BEST_COLOUR[1], BEST_COLOUR[2]);
+        std::snprintf(title_text, sizeof title_text, "Best Run > %.1f Parsecs", best_value());
+        print_text(75, BEST_LINE_Y, title_text, 0);
+    }
 
     new_game_pending = key_down(GLFW_KEY_SPACE);
 }
@@ -168,11 +179,15 @@ static void play_frame(double dt) {
     glColor3f(1, 0, 0);
     std::snprintf(title_text, sizeof title_text, "Distance Run > %.1f Parsecs", shown);
     print_text(0, 670, title_text, 0);
+    best_run_show(shown);
 
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
     if (lost) {
         keep_lost_frame();
+    }
+    if (screen != SCREEN_PLAY) {
+        best_run_end();
     }
 }
 

@@ -46,7 +46,8 @@ game_copy() {
 }
 
 # Starts the game in its copy, standard output into log, standard error into stderr. Arguments
-# are VAR=value pairs for its environment, then, after "--", the game's own arguments.
+# are VAR=value pairs for its environment, then, after "--", the game's own arguments. The game
+# keeps its best run under a data folder of the test's own, never the user's.
 game_start() {
     local vars=()
     while [ $# -gt 0 ] && [ "$1" != "--" ]; do
@@ -54,7 +55,9 @@ game_start() {
         shift
     done
     [ $# -gt 0 ] && shift
-    (cd "$E2E_DIR/game" && exec env "${vars[@]}" ${SKERROW_RUNNER:-} ./skerrow "$@" >log 2>stderr) &
+    (cd "$E2E_DIR/game" &&
+        exec env XDG_DATA_HOME="$E2E_DIR/data" "${vars[@]}" ${SKERROW_RUNNER:-} ./skerrow "$@" \
+            >log 2>stderr) &
     GAME_PID=$!
 }
 

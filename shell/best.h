@@ -1,0 +1,47 @@
+// The best run: the highest distance any run has shown, kept between runs of the program in
+// $XDG_DATA_HOME/skerrow/best (or ~/.local/share/skerrow/best) as one line of text.
+#pragma once
+
+#include <climits> // Required for: PATH_MAX
+#include <cstddef> // Required for: size_t
+
+// Where the best is kept. Only the folder's first base_length characters must exist already
+// (the home folder); the rest is made as needed.
+struct BestPlace {
+    char folder[PATH_MAX];
+    char file[PATH_MAX];
+    size_t base_length;
+};
+
+enum BestRead { BEST_READ_OK, BEST_READ_MISSING, BEST_READ_BAD };
+
+// Finds the place from XDG_DATA_HOME (when absolute) or HOME; false, with *why, when neither
+// serves.
+bool best_place(BestPlace *place, const char **why);
+
+// The highest figure a run can give: the whole column of planets.
+double best_max();
+
+// Reads the figure in path; on BEST_READ_BAD (*value 0) *why names the fault, and nothing waits
+// on a file that is not a regular one.
+BestRead best_read_file(const char *path, double *value, const char **why);
+
+// Replaces the figure at place through a flushed temporary file renamed over it; on failure the
+// old file stays as it was and *why names the fault.
+bool best_write_file(const BestPlace *place, double value, const char **why);
+
+// Start-up: finds the place and reads the best; a bad file or no place is said once on stderr.
+void best_load();
+
+// The best so far: 0.0 until a run shows a distance above it.
+double best_value();
+
+// A run starts: its peak is 0.0.
+void best_run_start();
+
+// The play screen showed this distance; the run's peak follows it.
+void best_run_show(float shown);
+
+// The run ended (loss, a return to the title, or the program ending during it): a peak above the
+// best becomes the best and is stored. Does nothing when no run is open.
+void best_run_end();
