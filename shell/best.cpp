@@ -5,7 +5,7 @@
 #include "render/screen.h"
 #include "world/world.h"
 
-#include <cerrno>     // Required for: errno, ENOENT, EEXIST, EINTR, ENOSPC
+#include <cerrno>     // Required for: errno, ENOENT, ENOTDIR, EEXIST, EINTR, ENOSPC
 #include <cstdio>     // Required for: std::snprintf, std::fprintf, rename
 #include <cstdlib>    // Required for: std::getenv, std::strtod, mkostemp
 #include <cstring>    // Required for: std::strlen, std::strerror, std::memchr
@@ -165,7 +165,8 @@ BestRead best_read_file(const char *path, double *value, const char **why) {
     // A FIFO or a device must not be opened for reading at all: opening may wait or act.
     struct stat st;
     if (stat(path, &st) != 0) {
-        if (errno == ENOENT) {
+        // A file where a folder should be means there is no best file either.
+        if (errno == ENOENT || errno == ENOTDIR) {
             return BEST_READ_MISSING;
         }
         *why = std::strerror(errno);

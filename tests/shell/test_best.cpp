@@ -1,0 +1,529 @@
+// Tests of the best run: where it is kept, reading damaged and odd files, the flushed
+// temporary-and-rename write and its failures, and a run's peak becoming the stored best.
+#include <gtest/gtest.h>
+
+#include <cerrno>             // Required for: errno
+#include <csignal>            // Required for: signal, SIGKILL, SIGXFSZ, SIGALRM
+#include <cstdlib>            // Required for: setenv, unsetenv, getenv
+#include <dirent.h>           // Required for: opendir, readdir
+#include <fcntl.h>            // Required for: open
+#include <filesystem>         // Required for: std::filesystem::remove_all, permissions
+#include <fstream>            // Required for: std::ifstream, std::ofstream
+#include <linux/capability.h> // Required for: CAP_DAC_OVERRIDE, the capget/capset records
+#include <optional>           // Required for: std::optional
+#include <random>             // Required for: std::mt19937
+#include <sstream>            // Required for: std::stringstream
+#include <string>             // Required for: std::string
+#include <sys/resource.h>     // Required for: setrlimit, RLIMIT_FSIZE
+#include <sys/stat.h>         // Required for: stat, mkfifo, chmod, umask
+#include <sys/syscall.h>      // Required for: SYS_capget, SYS_capset
+#include <sys/wait.h>         // Required for: waitpid
+#include <unistd.h>           // Required for: fork, _exit, symlink, usleep
+#include <vector>             // Required for: std::vector
+
+#include "shell/best.h"
+
+namespace {
+
+std::string read_text(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_text(const std::string &path, const std::string &text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+ino_t inode_of(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+std::vector<std::string> names_in(const std::string &folder) {
+    std::vector<std::string> names;
+    if (DIR *d = opendir(folder.c_str())) {
+        while (dirent *e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") {
+                names.push_back(name);
+            }
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+int count_lines(const std::string &text) {
+    int n = 0;
+    for (char c : text) {
+        n += c == '\n';
+    }
+    return n;
+}
+
+// Root passes every permission check; a forked child gives up those powers so that a mode of
+// 0000 or 0500 means to it what it means to a player.
+void drop_permission_override() {
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) {
+        return;
+    }
+    const unsigned drop =
+        (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+    data[0].effective &= ~drop;
+    syscall(SYS_capset, &header, data);
+}
+
+// Runs work in a forked child without permission overrides; its exit status comes back.
+template <typename Work> int in_child(Work work) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        drop_permission_override();
+        _exit(work());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A private folder, with XDG_DATA_HOME and HOME saved and put back. A FIFO or device read that
+// waited would end the test through the alarm instead of hanging the suite.
+class BestTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        char name[] = "/tmp/skerrow-best.XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+        save("XDG_DATA_HOME", &saved_data);
+        save("HOME", &saved_home);
+        setenv("XDG_DATA_HOME", dir.c_str(), 1);
+        saved_umask = umask(022);
+        alarm(60);
+    }
+    void TearDown() override {
+        alarm(0);
+        umask(saved_umask);
+        restore("XDG_DATA_HOME", saved_data);
+        restore("HOME", saved_home);
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(
+                 dir, std::filesystem::directory_options::skip_permission_denied)) {
+            if (!entry.is_symlink() && entry.is_directory()) {
+                chmod(entry.path().c_str(), 0700);
+            }
+        }
+        std::filesystem::remove_all(dir);
+    }
+
+    BestPlace place_here() {
+        BestPlace place = {};
+        const char *why = "";
+        EXPECT_TRUE(best_place(&place, &why)) << why;
+        return place;
+    }
+
+    std::string dir;
+
+  private:
+    static void save(const char *name, std::optional<std::string> *into) {
+        const char *v = std::getenv(name);
+        *into = v ? std::optional<std::string>(v) : std::nullopt;
+    }
+    static void restore(const char *name, const std::optional<std::string> &v) {
+        if (v) {
+            setenv(name, v->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    std::optional<std::string> saved_data, saved_home;
+    mode_t saved_umask = 0;
+};
+
+// ----------------------------------------------------------------------------------------------
+// Where the best is kept.
+
+TEST_F(BestTest, PlaceFollowsXdgDataHomeThenHome) {
+    struct Case {
+        const char *data; // nullptr: unset
+        const char *home;
+        const char *folder; // nullptr: no place
+        size_t base_length;
+    };
+    const Case cases[] = {
+        {"/srv/data", "/home/ann", "/srv/data/skerrow", 0},
+        {"/srv/data", nullptr, "/srv/data/skerrow", 0},
+        {nullptr, "/home/ann", "/home/ann/.local/share/skerrow", 9},
+        {"", "/home/ann", "/home/ann/.local/share/skerrow", 9},
+        {"relative/data", "/home/ann", "/home/ann/.local/share/skerrow", 9},
+        {nullptr, nullptr, nullptr, 0},
+        {nullptr, "", nullptr, 0},
+        {"relative/data", "home/ann", nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.data ? c.data : "(unset)") + " / " +
+                     (c.home ? c.home : "(unset)"));
+        c.data ? setenv("XDG_DATA_HOME", c.data, 1) : unsetenv("XDG_DATA_HOME");
+        c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+        BestPlace place = {};
+        const char *why = "";
+        const bool found = best_place(&place, &why);
+        ASSERT_EQ(found, c.folder != nullptr);
+        if (found) {
+            EXPECT_STREQ(place.folder, c.folder);
+            EXPECT_EQ(std::string(place.file), std::string(c.folder) + "/best");
+            EXPECT_EQ(place.base_length, c.base_length);
+        } else {
+            EXPECT_STRNE(why, "");
+        }
+    }
+    setenv("XDG_DATA_HOME", std::string(4096, 'x').insert(0, "/").c_str(), 1);
+    BestPlace place = {};
+    const char *why = "";
+    EXPECT_FALSE(best_place(&place, &why));
+}
+
+// ----------------------------------------------------------------------------------------------
+// Reading: a good figure, a missing file, and every kind of damage or odd file in its place.
+
+TEST_F(BestTest, ReadTakesOnlyAWholeFigureInRange) {
+    const std::string max_text = std::to_string(static_cast<int>(best_max())) + ".0\n";
+    const std::string over_text = std::to_string(static_cast<int>(best_max())) + ".1\n";
+    struct Case {
+        const char *name;
+        std::string text;
+        BestRead result;
+        double value;
+    };
+    const Case cases[] = {
+        {"figure", "12.3\n", BEST_READ_OK, 12.3},
+        {"zero", "0.0\n", BEST_READ_OK, 0.0},
+        {"the column's top", max_text, BEST_READ_OK, best_max()},
+        {"whole number", "42\n", BEST_READ_OK, 42.0},
+        {"empty", "", BEST_READ_BAD, 0.0},
+        {"truncated line", "12.3", BEST_READ_BAD, 0.0},
+        {"truncated figure", "1", BEST_READ_BAD, 0.0},
+        {"words", "best\n", BEST_READ_BAD, 0.0},
+        {"trailing junk", "12.3x\n", BEST_READ_BAD, 0.0},
+        {"two lines", "12.3\n45.6\n", BEST_READ_BAD, 0.0},
+        {"blank line", "\n", BEST_READ_BAD, 0.0},
+        {"nul inside", std::string("12\0.3\n", 6), BEST_READ_BAD, 0.0},
+        {"negative", "-1.0\n", BEST_READ_BAD, 0.0},
+        {"nan", "nan\n", BEST_READ_BAD, 0.0},
+        {"infinite", "inf\n", BEST_READ_BAD, 0.0},
+        {"overflow", "1e999\n", BEST_READ_BAD, 0.0},
+        {"past the column", over_text, BEST_READ_BAD, 0.0},
+        {"absurd", "99999999\n", BEST_READ_BAD, 0.0},
+        {"megabytes", std::string(4 << 20, '7') + "\n", BEST_READ_BAD, 0.0},
+    };
+    const std::string path = dir + "/best";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text(path, c.text);
+        double value = -1.0;
+        const char *why = "";
+        EXPECT_EQ(best_read_file(path.c_str(), &value, &why), c.result);
+        EXPECT_EQ(value, c.value);
+        if (c.result == BEST_READ_BAD) {
+            EXPECT_STRNE(why, "");
+        }
+        EXPECT_EQ(read_text(path), c.text) << "reading changed the file";
+    }
+}
+
+TEST_F(BestTest, ReadRefusesWhatIsNotARegularFileWithoutWaiting) {
+    const std::string good = dir + "/good";
+    write_text(good, "8.5\n");
+    const std::string file = dir + "/file";
+    write_text(file, "x");
+    struct Case {
+        const char *name;
+        void (*make)(const std::string &path, const std::string &dir);
+        std::string path_below; // read here instead of the made path, when set
+        BestRead result;
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string &, const std::string &) {}, "", BEST_READ_MISSING},
+        {"dangling symlink",
+         [](const std::string &p, const std::string &d) {
+             symlink((d + "/gone").c_str(), p.c_str());
+         },
+         "", BEST_READ_MISSING},
+        {"directory", [](const std::string &p, const std::string &) { mkdir(p.c_str(), 0700); }, "",
+         BEST_READ_BAD},
+        {"symlink loop",
+         [](const std::string &p, const std::string &) { symlink(p.c_str(), p.c_str()); }, "",
+         BEST_READ_BAD},
+        {"fifo", [](const std::string &p, const std::string &) { mkfifo(p.c_str(), 0600); }, "",
+         BEST_READ_BAD},
+        {"endless device",
+         [](const std::string &p, const std::string &) { symlink("/dev/zero", p.c_str()); }, "",
+         BEST_READ_BAD},
+        {"folder is a file", [](const std::string &, const std::string &) {}, "/file/best",
+         BEST_READ_MISSING},
+        {"symlink to a good file",
+         [](const std::string &p, const std::string &d) {
+             symlink((d + "/good").c_str(), p.c_str());
+         },
+         "", BEST_READ_OK},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/best";
+        std::filesystem::remove_all(path);
+        c.make(path, dir);
+        const std::string read_at = c.path_below.empty() ? path : dir + c.path_below;
+        double value = -1.0;
+        const char *why = "";
+        EXPECT_EQ(best_read_file(read_at.c_str(), &value, &why), c.result);
+        EXPECT_EQ(value, c.result == BEST_READ_OK ? 8.5 : 0.0);
+    }
+
+    // A file its reader may not open.
+    const std::string locked = dir + "/locked";
+    write_text(locked, "3.0\n");
+    chmod(locked.c_str(), 0);
+    EXPECT_EQ(in_child([&] {
+                  double value = -1.0;
+                  const char *why = "";
+                  return best_read_file(locked.c_str(), &value, &why) == BEST_READ_BAD &&
+                                 value == 0.0
+                             ? 0
+                             : 1;
+              }),
+              0);
+}
+
+// ----------------------------------------------------------------------------------------------
+// Writing.
+
+TEST_F(BestTest, WriteMakesPrivateFoldersAndOneLine) {
+    setenv("XDG_DATA_HOME", (dir + "/a/b").c_str(), 1);
+    const BestPlace place = place_here();
+    const char *why = "";
+    ASSERT_TRUE(best_write_file(&place, 12.25, &why)) << why;
+    EXPECT_EQ(read_text(place.file), "12.2\n");
+    for (const std::string folder : {"/a", "/a/b", "/a/b/skerrow"}) {
+        struct stat st;
+        ASSERT_EQ(stat((dir + folder).c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+    EXPECT_EQ(names_in(place.folder), std::vector<std::string>{"best"});
+    double value = 0.0;
+    EXPECT_EQ(best_read_file(place.file, &value, &why), BEST_READ_OK);
+    EXPECT_DOUBLE_EQ(value, 12.2);
+}
+
+// The new figure goes into a file of its own that is renamed over the old one: the old file is
+// never rewritten in place, so a second name for it keeps the old figure.
+TEST_F(BestTest, WriteReplacesTheOldFileByRename) {
+    const BestPlace place = place_here();
+    mkdir(place.folder, 0700);
+    write_text(place.file, "5.0\n");
+    const std::string old_name = dir + "/old";
+    ASSERT_EQ(link(place.file, old_name.c_str()), 0);
+    const char *why = "";
+    ASSERT_TRUE(best_write_file(&place, 7.5, &why)) << why;
+    EXPECT_EQ(read_text(place.file), "7.5\n");
+    EXPECT_EQ(read_text(old_name), "5.0\n");
+    EXPECT_NE(inode_of(place.file), inode_of(old_name));
+    EXPECT_EQ(names_in(place.folder), std::vector<std::string>{"best"});
+}
+
+// Whatever stops a write, the old file stays as it was and no temporary file is left behind.
+TEST_F(BestTest, FailedWriteLeavesTheOldFile) {
+    struct Case {
+        const char *name;
+        void (*prepare)(const BestPlace &place);
+        bool in_child;
+        int (*attempt)(const BestPlace &place);
+    };
+    auto plain_attempt = [](const BestPlace &place) {
+        const char *why = "";
+        return best_write_file(&place, 9.0, &why) ? 1 : 0;
+    };
+    const Case cases[] = {
+        {"full disk", [](const BestPlace &) {}, true,
+         [](const BestPlace &place) {
+             // The file size limit stands in for a full disk: writes fail with EFBIG.
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit none = {0, 0};
+             setrlimit(RLIMIT_FSIZE, &none);
+             const char *why = "";
+             return best_write_file(&place, 9.0, &why) ? 1 : 0;
+         }},
+        {"read-only folder", [](const BestPlace &place) { chmod(place.folder, 0500); }, true,
+         plain_attempt},
+        {"a folder where the file goes",
+         [](const BestPlace &place) {
+             unlink(place.file);
+             mkdir(place.file, 0700);
+         },
+         false, plain_attempt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BestPlace place = place_here();
+        std::filesystem::remove_all(place.folder);
+        mkdir(place.folder, 0700);
+        write_text(place.file, "5.0\n");
+        c.prepare(place);
+        const std::string before = read_text(place.file);
+        const std::vector<std::string> names = names_in(place.folder);
+        EXPECT_EQ(c.in_child ? in_child([&] { return c.attempt(place); }) : c.attempt(place), 0)
+            << "the write did not fail";
+        EXPECT_EQ(read_text(place.file), before);
+        chmod(place.folder, 0700);
+        EXPECT_EQ(names_in(place.folder), names);
+    }
+}
+
+TEST_F(BestTest, WriteMakesNoHomeFolder) {
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", (dir + "/gone").c_str(), 1);
+    const BestPlace place = place_here();
+    const char *why = "";
+    EXPECT_FALSE(best_write_file(&place, 3.0, &why));
+    EXPECT_STRNE(why, "");
+    EXPECT_TRUE(names_in(dir).empty());
+
+    setenv("HOME", dir.c_str(), 1);
+    const BestPlace below_home = place_here();
+    ASSERT_TRUE(best_write_file(&below_home, 3.0, &why)) << why;
+    EXPECT_EQ(read_text(dir + "/.local/share/skerrow/best"), "3.0\n");
+}
+
+// A writer killed at any moment leaves the old figure or the new one, whole; temporary files
+// it leaves behind change nothing for the reader or the next write.
+TEST_F(BestTest, KilledWriterLeavesOldOrNew) {
+    const BestPlace place = place_here();
+    const char *why = "";
+    ASSERT_TRUE(best_write_file(&place, 50.0, &why)) << why;
+    std::mt19937 random(16);
+    for (int round = 0; round < 40; round++) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (int i = 0;; i++) {
+                best_write_file(&place, i % 2 ? 100.0 : 200.0, &why);
+            }
+        }
+        usleep(random() % 3000);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        double value = 0.0;
+        ASSERT_EQ(best_read_file(place.file, &value, &why), BEST_READ_OK) << why;
+        EXPECT_TRUE(value == 50.0 || value == 100.0 || value == 200.0) << value;
+    }
+    write_text(std::string(place.folder) + "/best.k1ll3d", "6");
+    ASSERT_TRUE(best_write_file(&place, 300.0, &why)) << why;
+    double value = 0.0;
+    EXPECT_EQ(best_read_file(place.file, &value, &why), BEST_READ_OK);
+    EXPECT_EQ(value, 300.0);
+}
+
+// ----------------------------------------------------------------------------------------------
+// A run's peak and the best in the game.
+
+// Plays one run that shows these distances and ends it.
+void play_run(const std::vector<float> &shown) {
+    best_run_start();
+    for (float d : shown) {
+        best_run_show(d);
+    }
+    best_run_end();
+}
+
+TEST_F(BestTest, PeakOfTheShownDistanceBecomesTheStoredBest) {
+    const BestPlace place = place_here();
+    testing::internal::CaptureStderr();
+    best_load();
+    EXPECT_EQ(best_value(), 0.0);
+
+    play_run({0.0f, 0.0f}); // a run that never climbed sets no best and writes nothing
+    EXPECT_EQ(best_value(), 0.0);
+    EXPECT_TRUE(names_in(dir).empty());
+
+    play_run({3.0f, 12.34f, 5.0f, 0.0f});
+    EXPECT_DOUBLE_EQ(best_value(), 12.3);
+    EXPECT_EQ(read_text(place.file), "12.3\n");
+    const ino_t stored = inode_of(place.file);
+
+    // Runs that show the same figure or less write nothing.
+    play_run({12.31f});
+    play_run({4.0f});
+    EXPECT_EQ(inode_of(place.file), stored);
+
+    play_run({12.36f});
+    EXPECT_DOUBLE_EQ(best_value(), 12.4);
+    EXPECT_EQ(read_text(place.file), "12.4\n");
+
+    // Ending again without a new run, or showing outside a run, changes nothing.
+    best_run_show(99.0f);
+    best_run_end();
+    EXPECT_DOUBLE_EQ(best_value(), 12.4);
+
+    best_load();
+    EXPECT_DOUBLE_EQ(best_value(), 12.4);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(BestTest, PeakAboveTheColumnIsStoredAsItsTop) {
+    const BestPlace place = place_here();
+    best_load();
+    play_run({static_cast<float>(best_max()) + 5000.0f});
+    EXPECT_EQ(best_value(), best_max());
+    EXPECT_EQ(read_text(place.file), std::to_string(static_cast<int>(best_max())) + ".0\n");
+    best_load();
+    EXPECT_EQ(best_value(), best_max());
+}
+
+TEST_F(BestTest, DamagedFileIsSaidOnceAndReplacedOnlyByARealBest) {
+    const BestPlace place = place_here();
+    mkdir(place.folder, 0700);
+    write_text(place.file, "twelve\n");
+    testing::internal::CaptureStderr();
+    best_load();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_lines(said), 1) << said;
+    EXPECT_NE(said.find(place.file), std::string::npos) << said;
+    EXPECT_EQ(best_value(), 0.0);
+
+    play_run({0.0f});
+    EXPECT_EQ(read_text(place.file), "twelve\n");
+    play_run({2.0f});
+    EXPECT_EQ(read_text(place.file), "2.0\n");
+}
+
+// No place, or a place that cannot be written: the best lives on in memory and the reason is
+// said once, however many new bests follow.
+TEST_F(BestTest, UnstorableBestIsKeptAndSaidOnce) {
+    struct Case {
+        const char *name;
+        bool use_data, use_home;
+        const char *data_below; // XDG_DATA_HOME below the private folder
+    };
+    const Case cases[] = {
+        {"no HOME", false, false, ""},
+        {"missing home", false, true, ""},
+        {"data folder under a file", true, false, "/file/data"},
+    };
+    write_text(dir + "/file", "x");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.use_data ? setenv("XDG_DATA_HOME", (dir + c.data_below).c_str(), 1)
+                   : unsetenv("XDG_DATA_HOME");
+        c.use_home ? setenv("HOME", (dir + "/gone").c_str(), 1) : unsetenv("HOME");
+        testing::internal::CaptureStderr();
+        best_load();
+        play_run({4.0f});
+        play_run({6.5f});
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(count_lines(said), 1) << said;
+        EXPECT_DOUBLE_EQ(best_value(), 6.5);
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{"file"});
+    }
+}
+
+} // namespace
