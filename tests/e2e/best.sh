@@ -2,6 +2,7 @@
 #   best.sh loss      a run that climbs and is lost stores its peak; the title shows it then, and
 #                     again after a restart, on its own line below the prompt
 #   best.sh escape    Esc during a run that climbed stores its peak
+#   best.sh close     so does closing the window during it
 #   best.sh damaged   a damaged best file is ignored, said once, and left as it was by a run
 #                     that sets no best
 #   best.sh readonly  a folder the game may not write: the game plays on, keeps the best for
@@ -114,14 +115,19 @@ loss)
         fail "said: $(grep '^skerrow:' "$E2E_DIR/game/stderr")"
     pass "stored $stored"
     ;;
-escape)
+escape | close)
     start_and_wait
     press_key space
     wait_log '^Init Game Vars$' 10 || fail "Space did not start a game"
     wait_for circling 15 || fail "planet 0 did not catch the satellite"
     launch_towards 320 0
     sleep 1
-    quit_with_escape
+    if [ "$mode" = escape ]; then
+        quit_with_escape
+    else
+        "$SKERROW_CLOSE_WINDOW" "$GAME_WINDOW" || fail "could not ask the window to close"
+        wait_exit 10
+    fi
     [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS"
     figure_above_zero "$best" || fail "stored: $(cat "$best" 2>&1)"
     pass "stored $(cat "$best")"

@@ -1,0 +1,32 @@
+// Test support: asks an X window to close, as a window manager's close button does, by sending
+// it WM_DELETE_WINDOW. Tests run without a window manager, and xdotool can only destroy a
+// window, which no program sees as a request to close.
+//   close_window WINDOW_ID
+
+#include <X11/Xlib.h> // Required for: XOpenDisplay, XSendEvent, XInternAtom
+
+#include <cstdio>  // Required for: std::fprintf
+#include <cstdlib> // Required for: std::strtoul
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: close_window WINDOW_ID\n");
+        return 2;
+    }
+    Display *display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "close_window: no display\n");
+        return 1;
+    }
+    const Window window = std::strtoul(argv[1], nullptr, 0);
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XCloseDisplay(display);
+    return sent != 0 ? 0 : 1;
+}
