@@ -5,7 +5,7 @@
 #include "render/screen.h"
 #include "world/world.h"
 
-#include <cerrno>     // Required for: errno, ENOENT, ENOTDIR, EEXIST, EINTR, ENOSPC
+#include <cerrno>     // Required for: errno, ENOENT, ENOTDIR, EEXIST, EINTR, ENOSPC, ERANGE
 #include <cstdio>     // Required for: std::snprintf, std::fprintf, rename
 #include <cstdlib>    // Required for: std::getenv, std::strtod, mkostemp
 #include <cstring>    // Required for: std::strlen, std::strerror, std::memchr
