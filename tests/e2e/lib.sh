@@ -87,14 +87,14 @@ window_by_name() {
 }
 
 # Starts an installed game through its launcher $1 from the root folder, as a menu or a shell
-# elsewhere would; standard output into the log as for game_start. Extra arguments go to the
-# game.
+# elsewhere would; standard output into the log and the data folder as for game_start. Extra
+# arguments go to the game.
 launcher_start() {
     local launcher=$1
     shift
     mkdir -p "$E2E_DIR/game"
-    (cd / && exec env SDL_AUDIODRIVER=dummy "$launcher" "$@" >"$E2E_DIR/game/log" \
-        2>"$E2E_DIR/game/stderr") &
+    (cd / && exec env SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$E2E_DIR/data" "$launcher" "$@" \
+        >"$E2E_DIR/game/log" 2>"$E2E_DIR/game/stderr") &
     GAME_PID=$!
 }
 
