@@ -8,7 +8,7 @@
 #include <cerrno>     // Required for: errno, ENOENT, ENOTDIR, EEXIST, EINTR, ENOSPC, ERANGE
 #include <cstdio>     // Required for: std::snprintf, std::fprintf, rename
 #include <cstdlib>    // Required for: std::getenv, std::strtod, mkostemp
-#include <cstring>    // Required for: std::strlen, std::strerror, std::memchr
+#include <cstring>    // Required for: std::strlen, std::strerror, std::strspn, std::memcpy
 #include <fcntl.h>    // Required for: open, O_* flags
 #include <sys/stat.h> // Required for: stat, fstat, mkdir
 #include <unistd.h>   // Required for: read, write, fsync, close, unlink
@@ -54,7 +54,8 @@ static bool parse_figure(const char *text, size_t length, double *value, const c
         *why = "truncated";
         return false;
     }
-    if (std::memchr(text, '\n', length) != text + length - 1 || std::strlen(text) != length) {
+    // Only digits and a point: strtod alone would also take spaces, signs, hex and exponents.
+    if (length == 1 || std::strspn(text, "0123456789.") != length - 1) {
         *why = "not a figure";
         return false;
     }

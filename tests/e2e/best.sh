@@ -3,6 +3,7 @@
 #                     again after a restart, on its own line below the prompt
 #   best.sh escape    Esc during a run that climbed stores its peak
 #   best.sh close     so does closing the window during it
+#   best.sh TERM      so does the signal SIGTERM during it (also INT and HUP)
 #   best.sh damaged   a damaged best file is ignored, said once, and left as it was by a run
 #                     that sets no best
 #   best.sh readonly  a folder the game may not write: the game plays on, keeps the best for
@@ -115,19 +116,24 @@ loss)
         fail "said: $(grep '^skerrow:' "$E2E_DIR/game/stderr")"
     pass "stored $stored"
     ;;
-escape | close)
+escape | close | TERM | INT | HUP)
     start_and_wait
     press_key space
     wait_log '^Init Game Vars$' 10 || fail "Space did not start a game"
     wait_for circling 15 || fail "planet 0 did not catch the satellite"
     launch_towards 320 0
     sleep 1
-    if [ "$mode" = escape ]; then
-        quit_with_escape
-    else
+    case $mode in
+    escape) quit_with_escape ;;
+    close)
         "$SKERROW_CLOSE_WINDOW" "$GAME_WINDOW" || fail "could not ask the window to close"
         wait_exit 10
-    fi
+        ;;
+    *)
+        kill -"$mode" "$GAME_PID"
+        wait_exit 10
+        ;;
+    esac
     [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS"
     figure_above_zero "$best" || fail "stored: $(cat "$best" 2>&1)"
     pass "stored $(cat "$best")"

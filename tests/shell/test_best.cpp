@@ -207,6 +207,12 @@ TEST_F(BestTest, ReadTakesOnlyAWholeFigureInRange) {
         {"truncated figure", "1", BEST_READ_BAD, 0.0},
         {"words", "best\n", BEST_READ_BAD, 0.0},
         {"trailing junk", "12.3x\n", BEST_READ_BAD, 0.0},
+        {"two points", "1.2.3\n", BEST_READ_BAD, 0.0},
+        {"only a point", ".\n", BEST_READ_BAD, 0.0},
+        {"leading space", " 12.3\n", BEST_READ_BAD, 0.0},
+        {"plus sign", "+12.3\n", BEST_READ_BAD, 0.0},
+        {"hexadecimal", "0x10\n", BEST_READ_BAD, 0.0},
+        {"exponent", "1e3\n", BEST_READ_BAD, 0.0},
         {"two lines", "12.3\n45.6\n", BEST_READ_BAD, 0.0},
         {"blank line", "\n", BEST_READ_BAD, 0.0},
         {"nul inside", std::string("12\0.3\n", 6), BEST_READ_BAD, 0.0},
@@ -238,42 +244,41 @@ TEST_F(BestTest, ReadRefusesWhatIsNotARegularFileWithoutWaiting) {
     write_text(good, "8.5\n");
     const std::string file = dir + "/file";
     write_text(file, "x");
+    const std::string path = dir + "/best";
+    enum Made { NOTHING, SYMLINK, FOLDER, FIFO };
     struct Case {
         const char *name;
-        void (*make)(const std::string &path, const std::string &dir);
-        std::string path_below; // read here instead of the made path, when set
+        Made made;              // what is made at path
+        std::string target;     // where a symlink points
+        std::string path_below; // read here instead of path, when set
         BestRead result;
     };
     const Case cases[] = {
-        {"missing", [](const std::string &, const std::string &) {}, "", BEST_READ_MISSING},
-        {"dangling symlink",
-         [](const std::string &p, const std::string &d) {
-             symlink((d + "/gone").c_str(), p.c_str());
-         },
-         "", BEST_READ_MISSING},
-        {"directory", [](const std::string &p, const std::string &) { mkdir(p.c_str(), 0700); }, "",
-         BEST_READ_BAD},
-        {"symlink loop",
-         [](const std::string &p, const std::string &) { symlink(p.c_str(), p.c_str()); }, "",
-         BEST_READ_BAD},
-        {"fifo", [](const std::string &p, const std::string &) { mkfifo(p.c_str(), 0600); }, "",
-         BEST_READ_BAD},
-        {"endless device",
-         [](const std::string &p, const std::string &) { symlink("/dev/zero", p.c_str()); }, "",
-         BEST_READ_BAD},
-        {"folder is a file", [](const std::string &, const std::string &) {}, "/file/best",
-         BEST_READ_MISSING},
-        {"symlink to a good file",
-         [](const std::string &p, const std::string &d) {
-             symlink((d + "/good").c_str(), p.c_str());
-         },
-         "", BEST_READ_OK},
+        {"missing", NOTHING, "", "", BEST_READ_MISSING},
+        {"dangling symlink", SYMLINK, dir + "/gone", "", BEST_READ_MISSING},
+        {"directory", FOLDER, "", "", BEST_READ_BAD},
+        {"symlink loop", SYMLINK, path, "", BEST_READ_BAD},
+        {"fifo", FIFO, "", "", BEST_READ_BAD},
+        {"endless device", SYMLINK, "/dev/zero", "", BEST_READ_BAD},
+        {"folder is a file", NOTHING, "", "/file/best", BEST_READ_MISSING},
+        {"symlink to a good file", SYMLINK, good, "", BEST_READ_OK},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = dir + "/best";
         std::filesystem::remove_all(path);
-        c.make(path, dir);
+        switch (c.made) {
+            case NOTHING:
+                break;
+            case SYMLINK:
+                ASSERT_EQ(symlink(c.target.c_str(), path.c_str()), 0);
+                break;
+            case FOLDER:
+                ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+                break;
+            case FIFO:
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+                break;
+        }
         const std::string read_at = c.path_below.empty() ? path : dir + c.path_below;
         double value = -1.0;
         const char *why = "";
