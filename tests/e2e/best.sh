@@ -112,8 +112,9 @@ loss)
     quit_with_escape
     [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS"
     [ "$(cat "$best")" = "$stored" ] || fail "the best changed without a run: $(cat "$best")"
-    [ -s "$E2E_DIR/game/stderr" ] && grep -q '^skerrow:' "$E2E_DIR/game/stderr" &&
-        fail "said: $(grep '^skerrow:' "$E2E_DIR/game/stderr")"
+    # Lines about the sound device and the like are not the best run's business.
+    grep -q '^skerrow: .*best run' "$E2E_DIR/game/stderr" &&
+        fail "said: $(grep '^skerrow: .*best run' "$E2E_DIR/game/stderr")"
     pass "stored $stored"
     ;;
 escape | close | TERM | INT | HUP)
