@@ -41,3 +41,6 @@ target_link_libraries(skerrow_test_gl PUBLIC GTest::gtest glfw OpenGL::GL)
 # Measures the gain of a recording of the game's music against the module itself.
 add_executable(music_gain ${CMAKE_SOURCE_DIR}/tests/support/music_gain.cpp)
 target_link_libraries(music_gain PRIVATE PkgConfig::OPENMPT)
+
+# Test bodies run in a child process under a memory limit and a deadline.
+add_library(skerrow_test_child STATIC ${CMAKE_SOURCE_DIR}/tests/support/child.cpp)

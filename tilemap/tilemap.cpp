@@ -1,23 +1,31 @@
 // FMP tile-map reading into the one TileMap state, block graphics into GL textures.
 
 #include "tilemap/tilemap.h"
+#include "tilemap/tilemap_internal.h"
 
-#include <cstdio>  // Required for: FILE, fopen(), fgetc(), fseek(), fread(), fclose()
+#include <fcntl.h>    // Required for: open(), O_RDONLY, O_NONBLOCK, O_CLOEXEC
+#include <sys/stat.h> // Required for: fstat(), S_ISREG
+#include <unistd.h>   // Required for: read(), lseek(), close()
+
+#include <cassert> // Required for: assert()
+#include <cerrno>  // Required for: errno, EINTR
 #include <cstdlib> // Required for: malloc(), calloc(), free()
 #include <cstring> // Required for: memcmp(), memcpy()
 
 #include <GL/gl.h> // Required for: glBindTexture(), glTexParameteri(), glTexImage2D()
 
-#ifndef GL_CLAMP_TO_EDGE
-#define GL_CLAMP_TO_EDGE 0x812F
-#endif
+// ---------------------------------------------------------------------------------------------
+// Constants
+// ---------------------------------------------------------------------------------------------
 
-#define CHUNK_HEADER_SIZE 8
-#define HEADER_SIZE 24
-#define BLOCK_FIELDS_SIZE 32
-#define ANIM_STRUCT_SIZE 16
+static constexpr uint64_t CHUNK_HEADER_SIZE = 8;
+static constexpr uint32_t HEADER_SIZE = 24;
+static constexpr size_t BLOCK_FIELDS_SIZE = 32;
+static constexpr int64_t ANIM_STRUCT_SIZE = 16;
 // Frame entries and cells store byte offsets of 32-byte block records, whatever the record size.
-#define BLOCK_OFFSET_UNIT 32
+static constexpr int32_t BLOCK_OFFSET_UNIT = 32;
+// "FORM", its size, "FMAP": the bytes before the first chunk.
+static constexpr size_t FORM_PEEK_SIZE = 8;
 
 // ---------------------------------------------------------------------------------------------
 // State
@@ -42,14 +50,46 @@ static int fail(int code) {
     return -1;
 }
 
+// Opens path for reading only if it is a regular file; -1 otherwise. O_NONBLOCK keeps the open
+// of a FIFO without a writer from waiting for one; a regular file reads the same with it.
+static int open_regular(const char *path, off_t *size) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    *size = st.st_size;
+    return fd;
+}
+
+// Reads n bytes unless the file ends or fails first; the count read.
+static size_t read_all(int fd, uint8_t *to, size_t n) {
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t k = read(fd, to + got, n - got);
+        if (k < 0 && errno == EINTR) {
+            continue;
+        }
+        if (k <= 0) {
+            break;
+        }
+        got += static_cast<size_t>(k);
+    }
+    return got;
+}
+
 static uint8_t widen5(int f) {
     const int x = f << 3;
-    return (uint8_t)(x | (x >> 5));
+    return static_cast<uint8_t>(x | (x >> 5));
 }
 
 static uint8_t widen6(int f) {
     const int x = f << 2;
-    return (uint8_t)(x | (x >> 6));
+    return static_cast<uint8_t>(x | (x >> 6));
 }
 
 // Magenta is the transparent colour of the direct-colour depths.
@@ -79,8 +119,8 @@ static void convert_pixels(const uint8_t *src, uint8_t *rgba, size_t n) {
     for (size_t i = 0; i < n; i++, rgba += 4) {
         switch (depth) {
             case 8: {
-                const size_t at = (size_t)src[0] * 3;
-                if (at + 3 <= (size_t)tile_map.palette_bytes) {
+                const size_t at = static_cast<size_t>(src[0]) * 3;
+                if (at + 3 <= static_cast<size_t>(tile_map.palette_bytes)) {
                     memcpy(rgba, tile_map.palette + at, 3);
                 } else {
                     rgba[0] = rgba[1] = rgba[2] = 0;
@@ -139,7 +179,7 @@ static inline void convert_cells(const uint8_t *data, int32_t *out, size_t cells
 
 // A frame_list index stored as a byte offset from the end of the ANDT data.
 static int64_t anim_index(const uint8_t *p, uint32_t length) {
-    return ((int64_t)(int32_t)tilemap_u32(p) + length) / 4;
+    return (static_cast<int64_t>(static_cast<int32_t>(tilemap_u32(p))) + length) / 4;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -147,19 +187,21 @@ static int64_t anim_index(const uint8_t *p, uint32_t length) {
 // ---------------------------------------------------------------------------------------------
 
 uint32_t tilemap_be32(const uint8_t *p) {
-    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
 uint32_t tilemap_u16(const uint8_t *p) {
     if (tile_map.little_endian) {
-        return (uint32_t)p[0] | (uint32_t)p[1] << 8;
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
     }
-    return (uint32_t)p[0] << 8 | p[1];
+    return static_cast<uint32_t>(p[0]) << 8 | p[1];
 }
 
 uint32_t tilemap_u32(const uint8_t *p) {
     if (tile_map.little_endian) {
-        return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
     }
     return tilemap_be32(p);
 }
@@ -180,14 +222,14 @@ int tilemap_read_header(const uint8_t *data, uint32_t length) {
         return fail(MAP_ERR_FORMAT);
     }
     tile_map.little_endian = data[2] == 1 ? 1 : 0;
-    tile_map.map_width = (int)tilemap_u16(data + 4);
-    tile_map.map_height = (int)tilemap_u16(data + 6);
-    tile_map.block_width = (int)tilemap_u16(data + 12);
-    tile_map.block_height = (int)tilemap_u16(data + 14);
-    tile_map.block_depth = (int)tilemap_u16(data + 16);
-    tile_map.block_record_size = (int)tilemap_u16(data + 18);
-    tile_map.block_count = (int)tilemap_u16(data + 20);
-    tile_map.graphic_count = (int)tilemap_u16(data + 22);
+    tile_map.map_width = static_cast<int>(tilemap_u16(data + 4));
+    tile_map.map_height = static_cast<int>(tilemap_u16(data + 6));
+    tile_map.block_width = static_cast<int>(tilemap_u16(data + 12));
+    tile_map.block_height = static_cast<int>(tilemap_u16(data + 14));
+    tile_map.block_depth = static_cast<int>(tilemap_u16(data + 16));
+    tile_map.block_record_size = static_cast<int>(tilemap_u16(data + 18));
+    tile_map.block_count = static_cast<int>(tilemap_u16(data + 20));
+    tile_map.graphic_count = static_cast<int>(tilemap_u16(data + 22));
     header_read = true;
     return 0;
 }
@@ -195,12 +237,12 @@ int tilemap_read_header(const uint8_t *data, uint32_t length) {
 int tilemap_read_palette(const uint8_t *data, uint32_t length) {
     free(tile_map.palette);
     tile_map.palette_bytes = 0;
-    tile_map.palette = (uint8_t *)alloc_zeroed(length, 1);
+    tile_map.palette = static_cast<uint8_t *>(alloc_zeroed(length, 1));
     if (tile_map.palette == nullptr) {
         return fail(MAP_ERR_MEMORY);
     }
     memcpy(tile_map.palette, data, length);
-    tile_map.palette_bytes = (int)length;
+    tile_map.palette_bytes = static_cast<int>(length);
     return 0;
 }
 
@@ -208,19 +250,19 @@ int tilemap_read_blocks(const uint8_t *data, uint32_t length) {
     if (!header_read) {
         return fail(MAP_ERR_FORMAT);
     }
-    const size_t count = (size_t)tile_map.block_count;
-    const size_t stride = (size_t)tile_map.block_record_size;
+    const size_t count = static_cast<size_t>(tile_map.block_count);
+    const size_t stride = static_cast<size_t>(tile_map.block_record_size);
     if (count > 0 && (count - 1) * stride + BLOCK_FIELDS_SIZE > length) {
         return fail(MAP_ERR_FORMAT);
     }
-    const int64_t graphic_bytes =
-        (int64_t)tile_map.block_width * tile_map.block_height * ((tile_map.block_depth + 1) / 8);
+    const int64_t graphic_bytes = static_cast<int64_t>(tile_map.block_width) *
+                                  tile_map.block_height * ((tile_map.block_depth + 1) / 8);
     if (graphic_bytes == 0) {
         return fail(MAP_ERR_FORMAT);
     }
 
     free(tile_map.blocks);
-    tile_map.blocks = (BlockRecord *)alloc_zeroed(count, sizeof(BlockRecord));
+    tile_map.blocks = static_cast<BlockRecord *>(alloc_zeroed(count, sizeof(BlockRecord)));
     if (tile_map.blocks == nullptr) {
         return fail(MAP_ERR_MEMORY);
     }
@@ -228,10 +270,11 @@ int tilemap_read_blocks(const uint8_t *data, uint32_t length) {
         const uint8_t *r = data + i * stride;
         BlockRecord *b = &tile_map.blocks[i];
         for (int k = 0; k < 4; k++) {
-            b->graphic[k] = (int32_t)((int32_t)tilemap_u32(r + 4 * k) / graphic_bytes);
+            b->graphic[k] =
+                static_cast<int32_t>(static_cast<int32_t>(tilemap_u32(r + 4 * k)) / graphic_bytes);
         }
-        b->extra1 = (int32_t)tilemap_u32(r + 16);
-        b->extra2 = (int32_t)tilemap_u32(r + 20);
+        b->extra1 = static_cast<int32_t>(tilemap_u32(r + 16));
+        b->extra2 = static_cast<int32_t>(tilemap_u32(r + 20));
         b->extra3 = (uint16_t)tilemap_u16(r + 24);
         b->extra4 = (uint16_t)tilemap_u16(r + 26);
         b->extra5 = r[28];
@@ -244,7 +287,7 @@ int tilemap_read_blocks(const uint8_t *data, uint32_t length) {
 
 int tilemap_read_anims(const uint8_t *data, uint32_t length) {
     // The structures are counted back from the end of the data up to the terminator.
-    int64_t terminator = (int64_t)length - ANIM_STRUCT_SIZE;
+    int64_t terminator = static_cast<int64_t>(length) - ANIM_STRUCT_SIZE;
     int count = 0;
     while (terminator >= 0 && data[terminator] != 255) {
         terminator -= ANIM_STRUCT_SIZE;
@@ -253,28 +296,31 @@ int tilemap_read_anims(const uint8_t *data, uint32_t length) {
     if (terminator < 0) {
         return fail(MAP_ERR_FORMAT);
     }
-    const int frames = (int)(terminator / 4);
+    const int frames = static_cast<int>(terminator / 4);
 
     free(tile_map.anims);
     free(tile_map.frame_list);
     tile_map.frame_list = nullptr;
     tile_map.frame_count = 0;
     tile_map.anim_count = count;
-    tile_map.anims = (AnimRecord *)alloc_zeroed((size_t)count, sizeof(AnimRecord));
+    tile_map.anims =
+        static_cast<AnimRecord *>(alloc_zeroed(static_cast<size_t>(count), sizeof(AnimRecord)));
     if (tile_map.anims == nullptr) {
         return fail(MAP_ERR_MEMORY);
     }
-    tile_map.frame_list = (int32_t *)alloc_zeroed((size_t)frames, sizeof(int32_t));
+    tile_map.frame_list =
+        static_cast<int32_t *>(alloc_zeroed(static_cast<size_t>(frames), sizeof(int32_t)));
     if (tile_map.frame_list == nullptr) {
         return fail(MAP_ERR_MEMORY);
     }
     tile_map.frame_count = frames;
     for (int i = 0; i < frames; i++) {
-        tile_map.frame_list[i] = (int32_t)tilemap_u32(data + 4 * i) / BLOCK_OFFSET_UNIT;
+        tile_map.frame_list[i] =
+            static_cast<int32_t>(tilemap_u32(data + 4 * i)) / BLOCK_OFFSET_UNIT;
     }
 
     for (int k = 0; k < count; k++) {
-        const uint8_t *s = data + length - (size_t)ANIM_STRUCT_SIZE * (k + 1);
+        const uint8_t *s = data + length - static_cast<size_t>(ANIM_STRUCT_SIZE) * (k + 1);
         const int64_t current = anim_index(s + 4, length);
         const int64_t first = anim_index(s + 8, length);
         const int64_t end = anim_index(s + 12, length);
@@ -283,13 +329,13 @@ int tilemap_read_anims(const uint8_t *data, uint32_t length) {
             return fail(MAP_ERR_FORMAT);
         }
         AnimRecord *a = &tile_map.anims[k];
-        a->mode = s[0] == 255 ? (int32_t)ANIM_LIST_END : (int32_t)s[0];
+        a->mode = s[0] == 255 ? static_cast<int32_t>(ANIM_LIST_END) : static_cast<int32_t>(s[0]);
         a->delay = s[1];
         a->countdown = s[2];
         a->extra = s[3];
-        a->current = (int32_t)current;
-        a->first = (int32_t)first;
-        a->end = (int32_t)end;
+        a->current = static_cast<int32_t>(current);
+        a->first = static_cast<int32_t>(first);
+        a->end = static_cast<int32_t>(end);
     }
     return 0;
 }
@@ -301,19 +347,30 @@ int tilemap_read_graphics(const uint8_t *data, uint32_t length) {
     if (tile_map.block_depth == 8 && tile_map.palette == nullptr) {
         return fail(MAP_ERR_FORMAT);
     }
-    const size_t pixels = (size_t)tile_map.block_width * (size_t)tile_map.block_height;
-    const size_t graphic_size = pixels * (size_t)bytes_per_pixel(tile_map.block_depth);
-    if (graphic_size * (size_t)tile_map.graphic_count > length) {
+    if (tile_map.graphic_count == 0) {
+        return 0;
+    }
+    // Graphics of a depth without pixels would be textures no byte of the file pays for: a
+    // header of a few bytes could ask for 65535 of them, each a GL object of its own.
+    const int pixel_bytes = bytes_per_pixel(tile_map.block_depth);
+    if (pixel_bytes == 0) {
+        return fail(MAP_ERR_FORMAT);
+    }
+    const size_t pixels =
+        static_cast<size_t>(tile_map.block_width) * static_cast<size_t>(tile_map.block_height);
+    const size_t graphic_size = pixels * static_cast<size_t>(pixel_bytes);
+    if (graphic_size * static_cast<size_t>(tile_map.graphic_count) > length) {
         return fail(MAP_ERR_FORMAT);
     }
 
-    uint8_t *staging = (uint8_t *)alloc_zeroed(pixels, 4);
+    // At most four bytes for each pixel byte the chunk holds.
+    uint8_t *staging = static_cast<uint8_t *>(alloc_zeroed(pixels, 4));
     if (staging == nullptr) {
         return fail(MAP_ERR_MEMORY);
     }
     for (int g = 0; g < tile_map.graphic_count; g++) {
-        convert_pixels(data + graphic_size * (size_t)g, staging, pixels);
-        glBindTexture(GL_TEXTURE_2D, (GLuint)(tile_map.texture_base + g));
+        convert_pixels(data + graphic_size * static_cast<size_t>(g), staging, pixels);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(tile_map.texture_base + g));
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -331,7 +388,8 @@ int tilemap_read_layer(const uint8_t *data, uint32_t length, int layer) {
     if (!header_read || layer < 0 || layer >= TILEMAP_LAYERS) {
         return fail(MAP_ERR_FORMAT);
     }
-    const size_t cells = (size_t)tile_map.map_width * (size_t)tile_map.map_height;
+    const size_t cells =
+        static_cast<size_t>(tile_map.map_width) * static_cast<size_t>(tile_map.map_height);
     if (cells * 2 > length) {
         return fail(MAP_ERR_FORMAT);
     }
@@ -340,7 +398,7 @@ int tilemap_read_layer(const uint8_t *data, uint32_t length, int layer) {
         tile_map.current_cells = nullptr;
     }
     free(tile_map.layers[layer]);
-    int32_t *out = (int32_t *)alloc_zeroed(cells, sizeof(int32_t));
+    int32_t *out = static_cast<int32_t *>(alloc_zeroed(cells, sizeof(int32_t)));
     tile_map.layers[layer] = out;
     if (out == nullptr) {
         return fail(MAP_ERR_MEMORY);
@@ -395,9 +453,9 @@ int tilemap_parse(const uint8_t *image, int texture_base) {
         return fail(MAP_ERR_FORMAT);
     }
 
-    const uint64_t form_end = (uint64_t)form_size + 8;
+    const uint64_t form_end = static_cast<uint64_t>(form_size) + 8;
     uint64_t at = 12;
-    int64_t remaining = (int64_t)form_size - 4;
+    int64_t remaining = static_cast<int64_t>(form_size) - 4;
     while (remaining > 0) {
         if (at + CHUNK_HEADER_SIZE > form_end) {
             return fail(MAP_ERR_FORMAT);
@@ -425,8 +483,8 @@ int tilemap_parse(const uint8_t *image, int texture_base) {
             tilemap_read_layer(data, length, tag[3] - '0');
         }
 
-        remaining -= (int64_t)length + CHUNK_HEADER_SIZE;
-        at += CHUNK_HEADER_SIZE + (uint64_t)length;
+        remaining -= static_cast<int64_t>(length + CHUNK_HEADER_SIZE);
+        at += CHUNK_HEADER_SIZE + static_cast<uint64_t>(length);
         if (tile_map.error != MAP_OK) {
             tilemap_clear();
             return -1;
@@ -436,38 +494,38 @@ int tilemap_parse(const uint8_t *image, int texture_base) {
 }
 
 int tilemap_load_file(const char *path, int texture_base) {
+    assert(path != nullptr);
     tile_map.error = MAP_OK;
-    FILE *file = fopen(path, "rb");
-    if (file == nullptr) {
+    off_t file_size = 0;
+    const int fd = open_regular(path, &file_size);
+    if (fd < 0) {
         return fail(MAP_ERR_OPEN);
     }
 
-    uint8_t peek[8];
-    for (int i = 0; i < 8; i++) {
-        const int c = fgetc(file);
-        if (c == EOF) {
-            fclose(file);
-            return fail(MAP_ERR_FORMAT);
-        }
-        peek[i] = (uint8_t)c;
-    }
-    if (memcmp(peek, "FORM", 4) != 0) {
-        fclose(file);
+    uint8_t peek[FORM_PEEK_SIZE];
+    if (read_all(fd, peek, sizeof peek) != sizeof peek || memcmp(peek, "FORM", 4) != 0) {
+        close(fd);
         return fail(MAP_ERR_FORMAT);
     }
-
-    const size_t size = (size_t)tilemap_be32(peek + 4) + 8;
-    uint8_t *image = (uint8_t *)malloc(size);
+    // The FORM size is only a claim: nothing is allocated for bytes the file does not hold.
+    const uint64_t size = static_cast<uint64_t>(tilemap_be32(peek + 4)) + FORM_PEEK_SIZE;
+    if (size > static_cast<uint64_t>(file_size)) {
+        close(fd);
+        return fail(MAP_ERR_FORMAT);
+    }
+    uint8_t *image = static_cast<uint8_t *>(malloc(size));
     if (image == nullptr) {
-        fclose(file);
+        close(fd);
         return fail(MAP_ERR_MEMORY);
     }
-    if (fseek(file, 0, SEEK_SET) != 0 || fread(image, 1, size, file) != size) {
-        fclose(file);
+    memcpy(image, peek, sizeof peek);
+    const size_t rest = size - sizeof peek;
+    if (read_all(fd, image + sizeof peek, rest) != rest) {
+        close(fd);
         free(image);
         return fail(MAP_ERR_FORMAT);
     }
-    fclose(file);
+    close(fd);
 
     const int result = tilemap_parse(image, texture_base);
     free(image);

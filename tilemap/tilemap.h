@@ -98,8 +98,12 @@ extern TileMap tile_map;
 // - a BKDT, BGFX, BODY or LYRn chunk before MPHD, or an 8-bit BGFX before any CMAP;
 // - BKDT records, BGFX pixels or layer cells running past their chunk;
 // - a graphic size (block_width x block_height x bytes per pixel) of 0 in a BKDT chunk;
+// - a BGFX chunk with graphics at a depth other than 8, 15, 16, 24 or 32 (its pixels cannot be
+//   told apart, so no byte of the file backs the textures; without graphics the map loads);
 // - an ANDT chunk without a terminator structure, or with an animation whose current or
 //   first frame lies outside frame_list or whose end lies past it.
+// Every size is checked against the bytes that back it before anything is allocated, so a load
+// costs memory and time in proportion to the file, plus one RGBA texture per graphic it holds.
 // A palette index beyond the CMAP data reads as black. Cell values, block graphics and frame
 // entries are kept as the file gives them, so they may name records that were never loaded
 // (tilemap_block_at resolves those safely). A chunk seen twice replaces the first one's array.
@@ -107,7 +111,9 @@ extern TileMap tile_map;
 
 // Loads the FMP file at path into tile_map, graphics g as textures texture_base + g (needs a
 // current GL context when the file has graphics). 0, or -1 with tile_map.error set; a file that
-// cannot be opened or read whole keeps the previous map.
+// cannot be opened or read whole keeps the previous map: MAP_ERR_OPEN also for a path that is
+// not a regular file (a FIFO, a device or a folder is refused at once, never waited on), and
+// MAP_ERR_FORMAT for a FORM size that claims more bytes than the file holds.
 int tilemap_load_file(const char *path, int texture_base);
 
 // Parses a complete file image (from "FORM" on, at least FORM size + 8 bytes) into tile_map,
@@ -116,21 +122,6 @@ int tilemap_parse(const uint8_t *image, int texture_base);
 
 // Frees every array of tile_map and forgets the current layer; GL textures are kept.
 void tilemap_clear();
-
-// Chunk readers run by tilemap_parse on one chunk's data; 0, or -1 with tile_map.error set.
-int tilemap_read_header(const uint8_t *data, uint32_t length);
-int tilemap_read_palette(const uint8_t *data, uint32_t length);
-int tilemap_read_blocks(const uint8_t *data, uint32_t length);
-int tilemap_read_anims(const uint8_t *data, uint32_t length);
-int tilemap_read_graphics(const uint8_t *data, uint32_t length);
-int tilemap_read_layer(const uint8_t *data, uint32_t length, int layer);
-
-// Four bytes, most significant first.
-uint32_t tilemap_be32(const uint8_t *p);
-// Two bytes in the map's byte order (tile_map.little_endian), 0..65535.
-uint32_t tilemap_u16(const uint8_t *p);
-// Four bytes in the map's byte order.
-uint32_t tilemap_u32(const uint8_t *p);
 
 // ---------------------------------------------------------------------------------------------
 // Cells, layers and animations (no GL calls). The caller keeps x in 0..map_width - 1 and y in

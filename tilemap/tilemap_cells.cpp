@@ -2,6 +2,7 @@
 
 #include "tilemap/tilemap.h"
 
+#include <cassert> // Required for: assert()
 #include <cstddef> // Required for: ptrdiff_t
 #include <cstdlib> // Required for: malloc(), free()
 
@@ -17,10 +18,12 @@ static const BlockRecord empty_block = {};
 // ---------------------------------------------------------------------------------------------
 
 static int32_t *cell_address(int x, int y) {
+    assert(tile_map.current_cells != nullptr);
+    assert(x >= 0 && x < tile_map.map_width && y >= 0 && y < tile_map.map_height);
     if (tile_map.current_rows != nullptr) {
         return tile_map.current_rows[y] + x;
     }
-    return tile_map.current_cells + x + (ptrdiff_t)y * tile_map.map_width;
+    return tile_map.current_cells + x + static_cast<ptrdiff_t>(y) * tile_map.map_width;
 }
 
 static void step_anim(AnimRecord *a) {
@@ -134,13 +137,13 @@ int tilemap_build_row_index() {
         if (cells == nullptr) {
             continue;
         }
-        const size_t rows = tile_map.map_height > 0 ? (size_t)tile_map.map_height : 1;
-        int32_t **index = (int32_t **)malloc(rows * sizeof(int32_t *));
+        const size_t rows = tile_map.map_height > 0 ? static_cast<size_t>(tile_map.map_height) : 1;
+        int32_t **index = static_cast<int32_t **>(malloc(rows * sizeof(int32_t *)));
         if (index == nullptr) {
             return -1;
         }
         for (int r = 0; r < tile_map.map_height; r++) {
-            index[r] = cells + (ptrdiff_t)r * tile_map.map_width;
+            index[r] = cells + static_cast<ptrdiff_t>(r) * tile_map.map_width;
         }
         tile_map.row_index[n] = index;
         if (current) {

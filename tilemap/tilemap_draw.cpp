@@ -2,6 +2,7 @@
 
 #include "tilemap/tilemap.h"
 
+#include <cassert> // Required for: assert()
 #include <cstddef> // Required for: ptrdiff_t
 
 #include <GL/gl.h> // Required for: glBindTexture(), glBegin(), glTexCoord2f(), glVertex3f()
@@ -43,7 +44,7 @@ enum DrawVariant { DRAW_BASE, DRAW_OVERLAY, DRAW_RAISED };
 // ---------------------------------------------------------------------------------------------
 
 static void bind_graphic(int32_t g) {
-    glBindTexture(GL_TEXTURE_2D, (GLuint)(tile_map.texture_base + g));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(tile_map.texture_base + g));
 }
 
 static void flat_quad(int32_t g, const BlockRecord *b, float x, float y, float d, float cell_w,
@@ -107,7 +108,11 @@ static void raised_cell(const BlockRecord *b, float x, float y, float depth, flo
 
 static int draw_rect(DrawVariant variant, int x0, int y0, int columns, int rows, float left,
                      float top, float depth, float cell_w, float cell_h) {
-    const int32_t *row = tile_map.current_cells + x0 + (ptrdiff_t)y0 * tile_map.map_width;
+    assert(tile_map.current_cells != nullptr);
+    assert(x0 >= 0 && y0 >= 0 && columns >= 0 && rows >= 0);
+    assert(x0 + columns <= tile_map.map_width && y0 + rows <= tile_map.map_height);
+    const int32_t *row =
+        tile_map.current_cells + x0 + static_cast<ptrdiff_t>(y0) * tile_map.map_width;
     float y = top;
     for (int r = 0; r < rows; r++) {
         float x = left;

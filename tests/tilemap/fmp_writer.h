@@ -162,3 +162,48 @@ struct FmpWriter {
         return b;
     }
 };
+
+// Hostile maps of a few bytes that claim huge sizes.
+
+// MPHD and an empty BGFX: graphics of side x side pixels at the given depth, none stored.
+inline Bytes fmp_claimed_graphics(int depth, int side, int graphics) {
+    FmpWriter w;
+    FmpHeader h;
+    h.block_width = side;
+    h.block_height = side;
+    h.block_depth = depth;
+    h.graphic_count = graphics;
+    w.chunk("MPHD", w.header(h));
+    if (depth == 8) {
+        w.chunk("CMAP", {1, 2, 3});
+    }
+    w.chunk("BGFX", {});
+    return w.image();
+}
+
+// A 65535 x 65535 layer of one cell.
+inline Bytes fmp_claimed_layer() {
+    FmpWriter w;
+    FmpHeader h;
+    h.map_width = 65535;
+    h.map_height = 65535;
+    w.chunk("MPHD", w.header(h));
+    w.chunk("BODY", w.cells({fmp_block_cell(1)}));
+    return w.image();
+}
+
+// 65535 block records of 65535 bytes, one stored.
+inline Bytes fmp_claimed_blocks() {
+    FmpWriter w;
+    FmpHeader h;
+    h.block_count = 65535;
+    h.block_record_size = 65535;
+    w.chunk("MPHD", w.header(h));
+    w.chunk("BKDT", w.blocks({FmpBlock{}}, 3));
+    return w.image();
+}
+
+// Twelve bytes whose FORM size claims almost 4 GB.
+inline Bytes fmp_claimed_form() {
+    return {'F', 'O', 'R', 'M', 0xFF, 0xFF, 0xFF, 0xF7, 'F', 'M', 'A', 'P'};
+}

@@ -129,9 +129,18 @@ int main(int argc, char **argv) {
         Bytes bytes;
     };
     std::vector<Seed> seeds = {
-        {"bare-be.fmp", bare_map(false)},     {"bare-le.fmp", bare_map(true)},
-        {"every-mode.fmp", every_mode()},     {"odd-chunks.fmp", odd_chunks()},
+        {"bare-be.fmp", bare_map(false)},
+        {"bare-le.fmp", bare_map(true)},
+        {"every-mode.fmp", every_mode()},
+        {"odd-chunks.fmp", odd_chunks()},
         {"depth12.fmp", unsupported_depth()},
+        // Hostile maps: a load of any of them must stay small and quick.
+        {"claimed-graphics-depth9.fmp", fmp_claimed_graphics(9, 4096, 65535)},
+        {"claimed-graphics-depth24.fmp", fmp_claimed_graphics(24, 4096, 65535)},
+        {"claimed-staging-depth8.fmp", fmp_claimed_graphics(8, 65535, 0)},
+        {"claimed-layer.fmp", fmp_claimed_layer()},
+        {"claimed-blocks.fmp", fmp_claimed_blocks()},
+        {"claimed-form.fmp", fmp_claimed_form()},
     };
     for (int depth : {8, 15, 16, 24, 32}) {
         for (bool little : {false, true}) {

@@ -417,8 +417,6 @@ TEST_F(TileMapRead, PixelsOfEveryDepth) {
         {"8-bit index past the palette", 8, {3}, {0, 0, 0, 255}, 9},
         {"8-bit index in a partial entry", 8, {2}, {0, 0, 0, 255}, 8},
         {"8-bit index 255", 8, {255}, {0, 0, 0, 255}, 9},
-        {"12-bit unsupported", 12, {}, {0, 0, 0, 0}, 0},
-        {"0-bit unsupported", 0, {}, {0, 0, 0, 0}, 0},
     };
     const Bytes palette = {9, 8, 7, 10, 20, 30, 200, 100, 50};
     int base = 200;
@@ -497,24 +495,51 @@ TEST_F(TileMapRead, GraphicsBecomeOneTextureEachTopRowFirst) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(TileMapRead, UnsupportedDepthConsumesNoPixels) {
+// Without pixels to read, graphics of an unsupported depth would be textures no byte of the file
+// pays for: such a map loads only when it has none.
+TEST_F(TileMapRead, UnsupportedDepthLoadsOnlyWithoutGraphics) {
+    for (int depth : {12, 0}) {
+        for (int graphics : {0, 3}) {
+            SCOPED_TRACE(testing::Message()
+                         << "depth " << depth << ", " << graphics << " graphics");
+            const uint8_t stale[4] = {1, 2, 3, 4};
+            glBindTexture(GL_TEXTURE_2D, 500);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, stale);
+            FmpWriter w;
+            FmpHeader h;
+            h.block_width = 2;
+            h.block_height = 2;
+            h.block_depth = depth;
+            h.graphic_count = graphics;
+            w.chunk("MPHD", w.header(h));
+            w.chunk("BGFX", {});
+            w.chunk("BODY", w.cells({fmp_block_cell(0)}));
+            if (graphics == 0) {
+                ASSERT_EQ(parse(w.image(), 500), 0);
+                EXPECT_NE(tile_map.current_cells, nullptr);
+            } else {
+                EXPECT_EQ(parse(w.image(), 500), -1);
+                EXPECT_EQ(tile_map.error, MAP_ERR_FORMAT);
+                expect_cleared();
+            }
+            EXPECT_EQ(texture_rgba(500), std::vector<uint8_t>(stale, stale + 4));
+        }
+    }
+}
+
+TEST_F(TileMapRead, UnsupportedDepthStillDividesBlockOffsets) {
     FmpWriter w;
     FmpHeader h;
     h.block_width = 2;
     h.block_height = 2;
     h.block_depth = 12;
-    h.graphic_count = 3;
     h.block_count = 1;
     w.chunk("MPHD", w.header(h));
-    w.chunk("BGFX", {});
     FmpBlock b;
     b.graphic[0] = 2;
     w.chunk("BKDT", w.blocks({b}, 4)); // (12 + 1) / 8 = 1 byte per pixel
     ASSERT_EQ(parse(w.image(), 500), 0);
     EXPECT_EQ(tile_map.blocks[0].graphic[0], 2);
-    for (int g = 0; g < 3; g++) {
-        EXPECT_EQ(texture_rgba(static_cast<GLuint>(500 + g)), std::vector<uint8_t>(16, 0));
-    }
 }
 
 TEST_F(TileMapRead, ParseStartsFromAClearError) {
@@ -761,7 +786,7 @@ TEST_F(TileMapRead, FilesThatCannotBeReadKeepThePreviousMap) {
         int error;
     } cases[] = {
         {"missing file", "/nonexistent/map.fmp", {}, MAP_ERR_OPEN},
-        {"directory", "/", {}, MAP_ERR_FORMAT},
+        {"directory", "/", {}, MAP_ERR_OPEN},
         {"empty file", nullptr, {}, MAP_ERR_FORMAT},
         {"seven bytes", nullptr, {'F', 'O', 'R', 'M', 0, 0, 0}, MAP_ERR_FORMAT},
         {"not FORM", nullptr, not_form, MAP_ERR_FORMAT},
@@ -812,15 +837,17 @@ TEST_F(TileMapRead, LoadFileReadsTheFormAndNothingAfterIt) {
 #endif
 #endif
 
-// A FORM size of almost 4 GB cannot be allocated under a tight address-space limit.
+// A file of almost 4 GB cannot be read into memory under a tight address-space limit.
 TEST_F(TileMapRead, FileBufferThatCannotBeAllocatedKeepsThePreviousMap) {
 #ifdef SKERROW_ASAN
     GTEST_SKIP() << "AddressSanitizer needs the address space an allocation limit takes away";
 #else
     ASSERT_EQ(parse(header_and_body(false)), 0);
     int32_t *kept = tile_map.layers[0];
+    // A sparse file really holds the bytes its FORM size claims, on no disk space.
     const std::string path =
         write_temp("huge.fmp", {'F', 'O', 'R', 'M', 0xFF, 0xFF, 0xFF, 0xF0, 'F', 'M', 'A', 'P'});
+    ASSERT_EQ(truncate(path.c_str(), 0xFFFFFFF0ll + 8), 0);
 
     long vm_kb = 0;
     std::ifstream status("/proc/self/status");
@@ -837,6 +864,8 @@ TEST_F(TileMapRead, FileBufferThatCannotBeAllocatedKeepsThePreviousMap) {
     ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
     const int result = tilemap_load_file(path.c_str(), 100);
     setrlimit(RLIMIT_AS, &old_limit);
+
+    std::remove(path.c_str());
 
     EXPECT_EQ(result, -1);
     EXPECT_EQ(tile_map.error, MAP_ERR_MEMORY);

@@ -1,37 +1,16 @@
 // libFuzzer target: FMP images through the reader, then the cell, animation and drawing paths.
 
 #include "tilemap/tilemap.h"
+#include "tilemap/tilemap_internal.h"
 
 #include <cstddef> // Required for: size_t
 #include <cstdint> // Required for: uint8_t, uint64_t
 #include <cstdlib> // Required for: malloc(), free()
-#include <cstring> // Required for: memcmp(), memcpy()
+#include <cstring> // Required for: memcpy()
 
-// A staging image above this is a legitimate allocation, yet libFuzzer's malloc limit would
-// report it as a fault: inputs whose header could ask for one are passed over.
-#define MAX_STAGING_BYTES (64ull << 20)
 // Cells read back per layer and the side of the rectangle drawn, so a run stays quick.
-#define MAX_CELLS_READ 4096
-#define MAX_DRAWN_SIDE 16
-
-static uint64_t larger_u16(const uint8_t *p) {
-    const uint64_t be = (uint64_t)p[0] << 8 | p[1];
-    const uint64_t le = (uint64_t)p[1] << 8 | p[0];
-    return be > le ? be : le;
-}
-
-// Any "MPHD" in the input may be the header the reader meets, in either byte order.
-static bool may_ask_for_huge_graphics(const uint8_t *data, size_t size) {
-    for (size_t i = 0; i + 8 + 16 <= size; i++) {
-        if (memcmp(data + i, "MPHD", 4) == 0) {
-            const uint8_t *h = data + i + 8;
-            if (larger_u16(h + 12) * larger_u16(h + 14) * 4 > MAX_STAGING_BYTES) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
+static constexpr int MAX_CELLS_READ = 4096;
+static constexpr int MAX_DRAWN_SIDE = 16;
 
 static int min_int(int a, int b) {
     return a < b ? a : b;
@@ -74,7 +53,7 @@ static void exercise_loaded_map() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size < 8 || may_ask_for_huge_graphics(data, size)) {
+    if (size < 8) {
         return 0;
     }
     // The reader trusts the FORM size for the extent of the image: keep it within the input.
