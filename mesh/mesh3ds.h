@@ -27,7 +27,8 @@ struct Mesh {
 
 // Reads the 3DS file at path into mesh, printing a line per chunk; with compute_normals non-zero
 // also fills face_normals and vertex_normals. Returns -1 (record untouched, nothing printed) when
-// the file cannot be opened, otherwise 1.
+// the file cannot be opened or is not a regular file (a FIFO, a device or a folder is refused at
+// once, never waited on), otherwise 1. Time and memory grow linearly with the file's size.
 //
 // Every list overwrites its arrays from entry 0; entries past the new count keep their contents.
 // Files that break the format are read as far as they make sense, never outside the record:

@@ -13,6 +13,7 @@
 
 #include "mesh/mesh3ds.h"
 #include "tests/mesh/writer_3ds.h"
+#include "tests/support/child.h"
 
 namespace {
 
@@ -30,14 +31,18 @@ struct Loaded {
     std::string out;
 };
 
+Loaded load_bytes_at(Mesh *mesh, const std::string &path, int compute_normals) {
+    testing::internal::CaptureStdout();
+    int result = load_3ds(mesh, path.c_str(), compute_normals);
+    return {result, testing::internal::GetCapturedStdout()};
+}
+
 Loaded load_bytes(Mesh *mesh, const Bytes &file, int compute_normals) {
     std::string path = temp_path();
     EXPECT_TRUE(write_file(path, file));
-    testing::internal::CaptureStdout();
-    int result = load_3ds(mesh, path.c_str(), compute_normals);
-    std::string out = testing::internal::GetCapturedStdout();
+    Loaded r = load_bytes_at(mesh, path, compute_normals);
     remove(path.c_str());
-    return {result, out};
+    return r;
 }
 
 std::unique_ptr<Mesh> filled_mesh() {
@@ -285,14 +290,31 @@ TEST(Mesh3ds, MissingFileLeavesEverythingAlone) {
     EXPECT_TRUE(untouched(mesh.get(), sizeof(Mesh)));
 }
 
-TEST(Mesh3ds, FolderIsNotAMesh) {
-    auto mesh = filled_mesh();
-    testing::internal::CaptureStdout();
-    int result = load_3ds(mesh.get(), testing::TempDir().c_str(), 1);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(result == -1 || result == 1);
-    EXPECT_EQ(out, "");
-    EXPECT_TRUE(untouched(mesh.get(), sizeof(Mesh)));
+// A FIFO without a writer would hold the open for ever; devices and folders are no meshes either.
+// Each is refused at once, as a missing file is. The loads run in a child, so a reader that
+// waits fails the test instead of hanging it.
+TEST(Mesh3ds, PathsThatAreNotRegularFilesAreRefusedAsMissingOnes) {
+    const std::string fifo = temp_path();
+    ASSERT_TRUE(make_fifo(fifo));
+    auto load_in_child = [](const std::string &path) {
+        return run_in_child(
+            [&] {
+                auto mesh = filled_mesh();
+                Loaded r = load_bytes_at(mesh.get(), path, 1);
+                return "result " + std::to_string(r.result) + " printed '" + r.out + "'" +
+                       (untouched(mesh.get(), sizeof(Mesh)) ? " untouched" : " written");
+            },
+            20.0);
+    };
+    const ChildOutcome missing = load_in_child(temp_path());
+    ASSERT_EQ(missing.report, "result -1 printed '' untouched");
+    for (const std::string &path : {fifo, testing::TempDir(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        const ChildOutcome out = load_in_child(path);
+        EXPECT_TRUE(out.finished) << "the load waited on the file";
+        EXPECT_EQ(out.report, missing.report);
+    }
+    remove(fifo.c_str());
 }
 
 // ---- Files that break the format ----
@@ -668,6 +690,114 @@ TEST(Mesh3ds, OnePassVertexNormalsMatchTheQuadraticDefinitionBitForBit) {
         }
         for (int v = 0; v < mesh->vertex_count; v++) {
             vertex_mismatch += !same_vec(mesh->vertex_normals[v], ref.vertex_normals[v]);
+        }
+        EXPECT_EQ(face_mismatch, 0);
+        EXPECT_EQ(vertex_mismatch, 0);
+    }
+}
+
+// ---- Many lists in one file: the record of the definition, where every face list computes
+// its face normals and then every vertex normal at once ----
+
+// One list of a file as the test builds it; the record a reader must leave is played back from
+// these, list by list, by the definition.
+struct ListChunk {
+    enum Kind { VERTICES, FACES, OTHER } kind;
+    std::vector<Vec3> vertices;
+    std::vector<MeshFace> faces;
+};
+
+void play_definition(Mesh *m, const std::vector<ListChunk> &lists) {
+    for (const ListChunk &l : lists) {
+        if (l.kind == ListChunk::VERTICES) {
+            std::copy(l.vertices.begin(), l.vertices.end(), m->vertices);
+            m->vertex_count = (int32_t)l.vertices.size();
+        } else if (l.kind == ListChunk::FACES) {
+            std::copy(l.faces.begin(), l.faces.end(), m->faces);
+            m->face_count = (int32_t)l.faces.size();
+            const Reference ref = quadratic_normals(*m);
+            std::copy(ref.face_normals.begin(), ref.face_normals.end(), m->face_normals);
+            std::copy(ref.vertex_normals.begin(), ref.vertex_normals.end(), m->vertex_normals);
+        }
+    }
+}
+
+Bytes list_file(const std::vector<ListChunk> &lists) {
+    Bytes body;
+    for (const ListChunk &l : lists) {
+        if (l.kind == ListChunk::VERTICES) {
+            body = cat({body, vertices_chunk(l.vertices)});
+        } else if (l.kind == ListChunk::FACES) {
+            body = cat({body, faces_chunk(l.faces)});
+        } else {
+            body = cat({body, chunk(0x4130, Bytes(10, 0x33))});
+        }
+    }
+    return scene(object_chunk("many", trimesh_chunk(body)));
+}
+
+std::vector<Vec3> random_vertices(std::mt19937 &rng, int n) {
+    std::vector<Vec3> vs;
+    for (int i = 0; i < n; i++) {
+        auto coord = [&] { return (float)(rng() % 1000u) * 0.013f - 6.5f; };
+        vs.push_back({coord(), coord(), coord()});
+    }
+    return vs;
+}
+
+// Corners among range vertices: above the vertex count some lie outside the list.
+std::vector<MeshFace> random_faces(std::mt19937 &rng, int n, int range) {
+    std::vector<MeshFace> fs;
+    for (int i = 0; i < n; i++) {
+        auto corner = [&] { return (int32_t)(rng() % (unsigned)range); };
+        fs.push_back({corner(), corner(), corner()});
+    }
+    return fs;
+}
+
+TEST(Mesh3ds, ManyFaceListsLeaveTheRecordOfTheDefinitionBitForBit) {
+    std::mt19937 rng(17);
+    const ListChunk other = {ListChunk::OTHER, {}, {}};
+    const ListChunk no_faces = {ListChunk::FACES, {}, {}};
+    auto vertices = [&](int n) {
+        return ListChunk{ListChunk::VERTICES, random_vertices(rng, n), {}};
+    };
+    auto faces = [&](int n, int range) {
+        return ListChunk{ListChunk::FACES, {}, random_faces(rng, n, range)};
+    };
+    struct Case {
+        const char *what;
+        std::vector<ListChunk> lists;
+    };
+    std::vector<Case> cases = {
+        {"a full vertex list, then many empty face lists", {vertices(MESH_CAPACITY)}},
+        {"longer and shorter lists in turn, ending on face lists",
+         {vertices(600), faces(400, 600), no_faces, faces(150, 600), other, no_faces, vertices(200),
+          faces(300, 650), other, faces(20, 200), no_faces, vertices(800), faces(100, 800),
+          no_faces, faces(50, 900)}},
+        {"ending on a vertex list", {vertices(300), faces(200, 300), no_faces, vertices(100)}},
+        {"face lists before any vertex list", {faces(30, 50), no_faces, vertices(50), no_faces}},
+    };
+    for (int i = 0; i < 2000; i++) {
+        cases[0].lists.push_back(no_faces);
+    }
+    for (int i = 0; i < 40; i++) {
+        cases[1].lists.insert(cases[1].lists.begin() + 2, no_faces);
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto expected = filled_mesh();
+        expected->vertex_count = 50;
+        play_definition(expected.get(), c.lists);
+        auto mesh = filled_mesh();
+        mesh->vertex_count = 50;
+        load_bytes(mesh.get(), list_file(c.lists), 1);
+        memcpy(expected->name, mesh->name, sizeof mesh->name);
+        EXPECT_EQ(memcmp(mesh.get(), expected.get(), sizeof(Mesh)), 0);
+        int face_mismatch = 0, vertex_mismatch = 0;
+        for (int i = 0; i < MESH_CAPACITY; i++) {
+            face_mismatch += !same_vec(mesh->face_normals[i], expected->face_normals[i]);
+            vertex_mismatch += !same_vec(mesh->vertex_normals[i], expected->vertex_normals[i]);
         }
         EXPECT_EQ(face_mismatch, 0);
         EXPECT_EQ(vertex_mismatch, 0);

@@ -19,17 +19,25 @@
 #include "tests/mesh/writer_3ds.h"
 
 // The reader must beat the general importer by at least this factor.
-#define REQUIRED_SPEEDUP 5.0
+static const double REQUIRED_SPEEDUP = 5.0;
 
 static const char *const MESH_PATH = "/tmp/skerrow_bench_mesh.3ds";
 static const int GRID_W = 100;
 static const int GRID_H = 80;
+
+static const char *const LISTS_PATH = "/tmp/skerrow_bench_lists.3ds";
+// Ten times the lists may take at most this many times as long: linear, with room for noise.
+static const int FEW_LISTS = 50000;
+static const int MANY_LISTS = 500000;
+static const double MAX_GROWTH = 20.0;
 
 static Mesh mesh;
 
 // Mean seconds per read of the last measured run of each benchmark; 0 until it has run.
 static double ours_seconds;
 static double assimp_seconds;
+static double few_lists_seconds;
+static double many_lists_seconds;
 
 // A rippled 100 x 80 height grid: 8,000 vertices and the first 8,000 of its triangles.
 static bool write_bench_mesh(const char *path) {
@@ -55,17 +63,16 @@ static double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-static void BM_load_3ds(benchmark::State &state) {
-    // The reader prints a line per chunk; to the terminal that would time the terminal, so
-    // standard output goes to /dev/null while the reads run.
+// The reader prints a line per chunk; to the terminal that would time the terminal, so standard
+// output goes to /dev/null while the reads run. Returns the seconds per read.
+static double time_reads(benchmark::State &state, const char *path, int *result) {
     fflush(stdout);
     int saved_stdout = dup(1);
     int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, 1);
-    int result = 0;
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        result = load_3ds(&mesh, MESH_PATH, 1);
+        *result = load_3ds(&mesh, path, 1);
         benchmark::DoNotOptimize(mesh.vertex_normals[0]);
     }
     double elapsed = seconds_since(start);
@@ -73,13 +80,49 @@ static void BM_load_3ds(benchmark::State &state) {
     dup2(saved_stdout, 1);
     close(saved_stdout);
     close(devnull);
+    return elapsed / (double)state.iterations();
+}
+
+static void BM_load_3ds(benchmark::State &state) {
+    int result = 0;
+    double seconds = time_reads(state, MESH_PATH, &result);
     if (result != 1 || mesh.vertex_count != GRID_W * GRID_H || mesh.face_count != MESH_CAPACITY) {
         state.SkipWithError("the bench mesh did not read back whole");
         return;
     }
-    ours_seconds = elapsed / (double)state.iterations();
+    ours_seconds = seconds;
 }
 BENCHMARK(BM_load_3ds)->Unit(benchmark::kMicrosecond);
+
+// A full vertex list followed by state.range(0) empty face lists, 8 bytes each: every face list
+// owes the vertex normals of all 8,000 vertices, yet only the last of the run is computed, so
+// the time must grow with the file's size, not with lists times vertices.
+static void BM_many_face_lists(benchmark::State &state) {
+    const int lists = (int)state.range(0);
+    std::vector<Vec3> vertices;
+    for (int i = 0; i < MESH_CAPACITY; i++) {
+        vertices.push_back({(float)i, (float)(i % 7), 1.0f});
+    }
+    Bytes body = vertices_chunk(vertices);
+    const Bytes empty = faces_chunk({});
+    for (int i = 0; i < lists; i++) {
+        body.insert(body.end(), empty.begin(), empty.end());
+    }
+    if (!write_file(LISTS_PATH, body)) {
+        state.SkipWithError("cannot write the file of face lists");
+        return;
+    }
+    int result = 0;
+    double seconds = time_reads(state, LISTS_PATH, &result);
+    remove(LISTS_PATH);
+    if (result != 1 || mesh.vertex_count != MESH_CAPACITY || mesh.face_count != 0) {
+        state.SkipWithError("the face lists did not read back");
+        return;
+    }
+    state.counters["bytes"] = (double)body.size();
+    (lists == FEW_LISTS ? few_lists_seconds : many_lists_seconds) = seconds;
+}
+BENCHMARK(BM_many_face_lists)->Arg(FEW_LISTS)->Arg(MANY_LISTS)->Unit(benchmark::kMillisecond);
 
 #if SKERROW_HAVE_ASSIMP
 static void BM_assimp_read(benchmark::State &state) {
@@ -114,13 +157,22 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     remove(MESH_PATH);
+    int status = 0;
+    if (few_lists_seconds > 0.0 && many_lists_seconds > 0.0) {
+        double growth = many_lists_seconds / few_lists_seconds;
+        printf("ten times the face lists take %.1f times as long (at most %.0f)\n", growth,
+               MAX_GROWTH);
+        if (growth > MAX_GROWTH) {
+            status = 1;
+        }
+    }
     if (ours_seconds > 0.0 && assimp_seconds > 0.0) {
         double ratio = assimp_seconds / ours_seconds;
         printf("load_3ds is %.1f times as fast as assimp on the same file (needs %.0f)\n", ratio,
                REQUIRED_SPEEDUP);
         if (ratio < REQUIRED_SPEEDUP) {
-            return 1;
+            status = 1;
         }
     }
-    return 0;
+    return status;
 }
