@@ -7,10 +7,14 @@
 #include <cstddef>    // Required for: std::byte
 #include <cstdint>    // Required for: int16_t, uint64_t
 #include <cstring>    // Required for: std::memset
-#include <fstream>    // Required for: std::ifstream
+#include <ext/stdio_filebuf.h>       // Required for: __gnu_cxx::stdio_filebuf
+#include <fcntl.h>                   // Required for: open, O_RDONLY, O_NONBLOCK, O_CLOEXEC
+#include <istream>                   // Required for: std::istream
 #include <libopenmpt/libopenmpt.hpp> // Required for: openmpt::module, openmpt::probe_file_header
 #include <new>                       // Required for: placement new
 #include <ostream>                   // Required for: std::ostream
+#include <sys/stat.h>                // Required for: fstat, S_ISREG
+#include <unistd.h>                  // Required for: close
 
 // ----------------------------------------------------------------------------------------------
 // Constants
@@ -81,9 +85,25 @@ static void audio_callback(void *userdata, Uint8 *stream, int len) {
                 (frames - rendered) * sizeof(int16_t) * DEVICE_CHANNELS);
 }
 
+// Opens a module file for reading: only a regular file (O_NONBLOCK keeps the open of a FIFO
+// without a writer from waiting for one) of at most FMUSIC_MAX_FILE_BYTES, told by its size
+// alone. -1 for anything else.
+static int open_module_file(const char *path) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > FMUSIC_MAX_FILE_BYTES) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Asks libopenmpt whether the file's head is a format it knows, and rewinds the file. Its loader
 // would refuse anything else too, but only after heuristics that read a text file as a module.
-static bool looks_like_module(std::ifstream &file) {
+static bool looks_like_module(std::istream &file) {
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
     file.seekg(0, std::ios::beg);
@@ -152,10 +172,13 @@ FMUSIC_MODULE *FMUSIC_LoadSong(const char *path) {
     if (path == nullptr || song_slot_used) {
         return nullptr;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) {
+    const int fd = open_module_file(path);
+    if (fd < 0) {
         return nullptr;
     }
+    // The buffer owns the descriptor and closes it when the load is done.
+    __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::in | std::ios::binary);
+    std::istream file(&buffer);
     try {
         if (!looks_like_module(file)) {
             return nullptr;

@@ -8,7 +8,13 @@ struct FMUSIC_MODULE;
 // success, 0 when no device opens.
 int FSOUND_Init(int mixrate, int channels, unsigned int flags);
 
-// Loads a tracker module that repeats for ever; null when the file is missing or not a module.
+// The largest module file FMUSIC_LoadSong takes: XM modules run to a few megabytes, so anything
+// beyond this is refused by its size, before a byte of it is read.
+constexpr long long FMUSIC_MAX_FILE_BYTES = 64LL << 20;
+
+// Loads a tracker module that repeats for ever; null when the file is missing, not a regular file
+// (a FIFO, a device or a folder is refused at once, never waited on), larger than
+// FMUSIC_MAX_FILE_BYTES, or not a module.
 FMUSIC_MODULE *FMUSIC_LoadSong(const char *path);
 
 // Starts playback on the audio thread; does nothing for a null song or without a device.

@@ -4,8 +4,11 @@
 
 #include <GL/gl.h>     // Required for: glTexImage2D, glGetString, glGetIntegerv
 #include <GL/glu.h>    // Required for: gluBuild2DMipmaps
-#include <cstdio>      // Required for: fopen, fread, fseek, ftell, fgetc
+#include <cstdio>      // Required for: fdopen, fread, fseek, ftell, fgetc
+#include <fcntl.h>     // Required for: open, O_RDONLY, O_NONBLOCK, O_CLOEXEC
 #include <stb_image.h> // Required for: stbi_load_from_file, stbi_set_flip_vertically_on_load
+#include <sys/stat.h>  // Required for: fstat, S_ISREG
+#include <unistd.h>    // Required for: close
 
 // ----------------------------------------------------------------------------------------------
 // Constants
@@ -78,6 +81,25 @@ static bool tga_rle_data_complete(FILE *file, const unsigned char *h, long file_
     return at <= file_size;
 }
 
+// Opens path for reading only if it is a regular file, else null. O_NONBLOCK keeps the open of a
+// FIFO without a writer from waiting for one; a regular file reads the same with it.
+static FILE *open_regular(const char *path) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    FILE *file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+    }
+    return file;
+}
+
 static GLenum format_for_channels(int channels) {
     switch (channels) {
         case 1:
@@ -100,7 +122,7 @@ int tga_load_texture_2d(const char *path, int flags) {
     if (glGetString(GL_VERSION) == nullptr) {
         return 0;
     }
-    FILE *file = std::fopen(path, "rb");
+    FILE *file = open_regular(path);
     if (file == nullptr) {
         return 0;
     }

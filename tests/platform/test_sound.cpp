@@ -1,6 +1,8 @@
 // Tests of the music layer: what it really mixes, read back from SDL's disk audio driver.
 #include "platform/sound.h"
 
+#include "tests/support/child.h"
+
 #include <SDL2/SDL.h> // Required for: SDL_QuitSubSystem, SDL_GetError
 #include <algorithm>  // Required for: std::max
 #include <chrono>     // Required for: std::chrono::milliseconds
@@ -14,7 +16,7 @@
 #include <iterator> // Required for: std::istreambuf_iterator
 #include <string>   // Required for: std::string
 #include <thread>   // Required for: std::this_thread::sleep_for
-#include <unistd.h> // Required for: unlink, rmdir
+#include <unistd.h> // Required for: unlink, rmdir, truncate
 #include <vector>   // Required for: std::vector
 
 namespace {
@@ -261,6 +263,70 @@ TEST_F(SoundFiles, LoadsModulesAndRefusesEverythingElse) {
     tone = FMUSIC_LoadSong(tone_path.c_str());
     EXPECT_NE(tone, nullptr);
     FMUSIC_FreeSong(tone);
+}
+
+// Bytes this process has read through system calls so far.
+long long bytes_read() {
+    std::ifstream io("/proc/self/io");
+    for (std::string line; std::getline(io, line);) {
+        if (line.rfind("rchar:", 0) == 0) {
+            return std::stoll(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+// The tone module padded with zeros to size bytes: a sparse file, so a large one costs no disk.
+std::string padded_tone(const std::string &dir, const std::string &name, long long size) {
+    const std::string path = dir + "/" + name;
+    const std::vector<uint8_t> xm = tone_module();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(xm.data()), static_cast<std::streamsize>(xm.size()));
+    EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0) << path;
+    return path;
+}
+
+// A module file of the limit loads, trailing zeros and all; one byte more, or gigabytes more, is
+// refused by its size, and no more of it is read than of a missing file.
+TEST_F(SoundFiles, ModuleFilesPastTheSizeLimitAreRefusedUnread) {
+    struct Case {
+        const char *name;
+        long long size;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"at the limit", FMUSIC_MAX_FILE_BYTES, true},
+        {"one byte past the limit", FMUSIC_MAX_FILE_BYTES + 1, false},
+        {"two gigabytes", 2LL << 30, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = padded_tone(dir, c.name, c.size);
+        const long long before = bytes_read();
+        FMUSIC_MODULE *song = FMUSIC_LoadSong(path.c_str());
+        const long long read = bytes_read() - before;
+        unlink(path.c_str());
+        EXPECT_EQ(song != nullptr, c.loads);
+        if (!c.loads) {
+            EXPECT_LT(read, 4096) << "the refused file was read";
+        }
+        FMUSIC_FreeSong(song);
+    }
+}
+
+// A FIFO without a writer would hold the open for ever: it, a device and a folder load no song,
+// at once. The loads run in a child, so a loader that waits fails the test instead of hanging it.
+TEST_F(SoundFiles, PathsThatAreNotRegularFilesLoadNoSongAtOnce) {
+    const std::string fifo = dir + "/fifo.XM";
+    ASSERT_TRUE(make_fifo(fifo));
+    created.push_back(fifo);
+    for (const std::string &path : {fifo, dir, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        const ChildOutcome out = run_in_child(
+            [&] { return std::string(FMUSIC_LoadSong(path.c_str()) ? "song" : "no song"); }, 20.0);
+        EXPECT_TRUE(out.finished) << "the load waited on the file";
+        EXPECT_EQ(out.report, "no song");
+    }
 }
 
 TEST_F(SoundFiles, NullSongIsIgnored) {

@@ -7,11 +7,12 @@
 #include <unistd.h>          // Required for: getpid
 
 #include <algorithm> // Required for: std::max
-#include <cstdio>    // Required for: std::fopen, std::fwrite
+#include <cstdio>    // Required for: std::fopen, std::fwrite, std::remove
 #include <string>    // Required for: std::string
 #include <vector>    // Required for: std::vector
 
 #include "platform/texture_file.h"
+#include "tests/support/child.h"
 #include "tests/support/gl_context.h"
 
 namespace {
@@ -503,6 +504,26 @@ TEST_F(TextureFileTest, MissingFileOrFolderLoadsNothing) {
     EXPECT_EQ(tga_load_texture_2d(temp_path(".tga").c_str(), TGA_BUILD_MIPMAPS_BIT), 0);
     EXPECT_EQ(tga_load_texture_2d(testing::TempDir().c_str(), TGA_BUILD_MIPMAPS_BIT), 0);
     EXPECT_EQ(level_param(0, GL_TEXTURE_WIDTH), 0);
+}
+
+// A FIFO without a writer would hold the open for ever: it, a device and a folder load nothing,
+// at once. The loads run in a child, so a loader that waits fails the test instead of hanging it.
+TEST_F(TextureFileTest, PathsThatAreNotRegularFilesLoadNothingAtOnce) {
+    const std::string fifo = temp_path(".tga");
+    ASSERT_TRUE(make_fifo(fifo));
+    for (const std::string &path : {fifo, testing::TempDir(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        const ChildOutcome out = run_in_child(
+            [&] {
+                const int result = tga_load_texture_2d(path.c_str(), TGA_BUILD_MIPMAPS_BIT);
+                return "result " + std::to_string(result) + " width " +
+                       std::to_string(level_param(0, GL_TEXTURE_WIDTH));
+            },
+            20.0);
+        EXPECT_TRUE(out.finished) << "the load waited on the file";
+        EXPECT_EQ(out.report, "result 0 width 0");
+    }
+    std::remove(fifo.c_str());
 }
 
 // ----------------------------------------------------------------------------------------------
