@@ -20,12 +20,14 @@ damage() {
         huge) printf '\0\0\2\0\0\0\0\0\0\0\0\0\377\377\377\377\040\010abcdefgh' >"$target" ;;
         header) head -c 50 "$original" >"$target" ;;
         noise) head -c 4096 /dev/urandom >"$target" ;;
+        # The whole module followed by 2 GiB of zeros (a sparse file): refused by its size.
+        oversized) cp "$original" "$target" && truncate -s 2G "$target" ;;
     esac
 }
 
 case "$file" in
     *.tga) kinds="truncated empty png huge" ;;
-    *) kinds="empty header noise" ;;
+    *) kinds="empty header noise oversized" ;;
 esac
 
 for kind in $kinds; do

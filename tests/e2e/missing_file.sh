@@ -1,4 +1,5 @@
-# The game started without one of its files ($1, relative to the game folder):
+# The game started without one of its files ($1, relative to the game folder), or with a FIFO
+# that nothing writes to in its place ($2 = fifo), which must not hold the start:
 #  - media/Sat.tga: its error box, the eleven other images loaded, then exit status 1;
 #  - another image: its error box, its log line with 0, and the game goes on;
 #  - lucy.XM: "bouuuh " in the log and the game runs silently.
@@ -6,8 +7,12 @@
 source "$(dirname "$0")/lib.sh"
 
 file=$1
+how=${2:-missing}
 game_copy
 rm "$E2E_DIR/game/$file"
+if [ "$how" = fifo ]; then
+    mkfifo "$E2E_DIR/game/$file" || fail "cannot make a FIFO"
+fi
 game_start
 answer_question Escape
 
@@ -47,4 +52,4 @@ press_key space
 wait_log '^Init Game Vars$' 10 || fail "no game started"
 quit_with_escape
 [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS"
-pass "the game went on without $file"
+pass "the game went on with $file $how"
