@@ -5,7 +5,7 @@
 
 #include <fcntl.h>    // Required for: open(), O_RDONLY, O_NONBLOCK, O_CLOEXEC
 #include <sys/stat.h> // Required for: fstat(), S_ISREG
-#include <unistd.h>   // Required for: read(), lseek(), close()
+#include <unistd.h>   // Required for: read(), close()
 
 #include <cassert> // Required for: assert()
 #include <cerrno>  // Required for: errno, EINTR
