@@ -486,4 +486,28 @@ TEST_F(TileMapDraw, RaisedSideFacesEnableTexturing) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+#ifndef NDEBUG
+// The cell and drawing calls trust their callers for speed; debug builds stop at a call outside
+// the current layer, as the header asks of callers.
+TEST(TileMapPreconditions, CallsOutsideTheCurrentLayerStopDebugBuilds) {
+    FmpWriter w;
+    FmpHeader h;
+    h.map_width = 2;
+    h.map_height = 2;
+    w.chunk("MPHD", w.header(h));
+    w.chunk("BODY", w.cells(std::vector<uint16_t>(4, fmp_block_cell(0))));
+    const Bytes image = w.image();
+    ASSERT_EQ(tilemap_parse(image.data(), TEXTURE_BASE), 0);
+    EXPECT_DEATH(tilemap_block_at(2, 0), "Assertion");
+    EXPECT_DEATH(tilemap_block_at(0, -1), "Assertion");
+    EXPECT_DEATH(tilemap_put_cell(-1, 1, 0), "Assertion");
+    EXPECT_DEATH(tilemap_put_cell(0, 2, 0), "Assertion");
+    EXPECT_DEATH(tilemap_draw_base(1, 0, 2, 1, 0, 0, 0, 1, 1), "Assertion");
+    EXPECT_DEATH(tilemap_draw_overlay(0, 1, 1, 2, 0, 0, 0, 1, 1), "Assertion");
+    EXPECT_DEATH(tilemap_draw_raised(-1, 0, 1, 1, 0, 0, 0, 1, 1), "Assertion");
+    tilemap_clear();
+    EXPECT_DEATH(tilemap_block_at(0, 0), "Assertion") << "no layer is current";
+}
+#endif
+
 } // namespace
