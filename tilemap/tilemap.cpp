@@ -97,23 +97,16 @@ static uint8_t key_alpha(const uint8_t *rgba) {
     return (rgba[0] == 255 && rgba[1] == 0 && rgba[2] == 255) ? 0 : 255;
 }
 
-static int bytes_per_pixel(int depth) {
-    switch (depth) {
-        case 8:
-            return 1;
-        case 15:
-        case 16:
-            return 2;
-        case 24:
-            return 3;
-        case 32:
-            return 4;
-        default:
-            return 0;
-    }
+static bool depth_supported(int depth) {
+    return depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
 }
 
-// Converts one graphic of n pixels into RGBA; an unsupported depth leaves rgba untouched.
+// Bytes a pixel takes in BGFX, at every depth: the unit that BKDT's graphic offsets count in.
+static int bytes_per_pixel(int depth) {
+    return (depth + 1) / 8;
+}
+
+// Converts one graphic of n pixels of a supported depth into RGBA.
 static void convert_pixels(const uint8_t *src, uint8_t *rgba, size_t n) {
     const int depth = tile_map.block_depth;
     for (size_t i = 0; i < n; i++, rgba += 4) {
@@ -157,8 +150,6 @@ static void convert_pixels(const uint8_t *src, uint8_t *rgba, size_t n) {
                 rgba[3] = src[0];
                 src += 4;
                 break;
-            default:
-                return;
         }
     }
 }
@@ -256,7 +247,7 @@ int tilemap_read_blocks(const uint8_t *data, uint32_t length) {
         return fail(MAP_ERR_FORMAT);
     }
     const int64_t graphic_bytes = static_cast<int64_t>(tile_map.block_width) *
-                                  tile_map.block_height * ((tile_map.block_depth + 1) / 8);
+                                  tile_map.block_height * bytes_per_pixel(tile_map.block_depth);
     if (graphic_bytes == 0) {
         return fail(MAP_ERR_FORMAT);
     }
@@ -275,8 +266,8 @@ int tilemap_read_blocks(const uint8_t *data, uint32_t length) {
         }
         b->extra1 = static_cast<int32_t>(tilemap_u32(r + 16));
         b->extra2 = static_cast<int32_t>(tilemap_u32(r + 20));
-        b->extra3 = (uint16_t)tilemap_u16(r + 24);
-        b->extra4 = (uint16_t)tilemap_u16(r + 26);
+        b->extra3 = static_cast<uint16_t>(tilemap_u16(r + 24));
+        b->extra4 = static_cast<uint16_t>(tilemap_u16(r + 26));
         b->extra5 = r[28];
         b->extra6 = r[29];
         b->extra7 = r[30];
@@ -350,26 +341,36 @@ int tilemap_read_graphics(const uint8_t *data, uint32_t length) {
     if (tile_map.graphic_count == 0) {
         return 0;
     }
-    // Graphics of a depth without pixels would be textures no byte of the file pays for: a
-    // header of a few bytes could ask for 65535 of them, each a GL object of its own.
+    // Every graphic must be held by the chunk, also at a depth whose pixels are not converted:
+    // a header of a few bytes could otherwise ask for 65535 textures, each a GL object.
     const int pixel_bytes = bytes_per_pixel(tile_map.block_depth);
-    if (pixel_bytes == 0) {
-        return fail(MAP_ERR_FORMAT);
-    }
     const size_t pixels =
         static_cast<size_t>(tile_map.block_width) * static_cast<size_t>(tile_map.block_height);
     const size_t graphic_size = pixels * static_cast<size_t>(pixel_bytes);
-    if (graphic_size * static_cast<size_t>(tile_map.graphic_count) > length) {
+    if (graphic_size == 0 || graphic_size * static_cast<size_t>(tile_map.graphic_count) > length) {
         return fail(MAP_ERR_FORMAT);
     }
 
-    // At most four bytes for each pixel byte the chunk holds.
-    uint8_t *staging = static_cast<uint8_t *>(alloc_zeroed(pixels, 4));
-    if (staging == nullptr) {
-        return fail(MAP_ERR_MEMORY);
+    // Graphics of an unsupported depth are transparent black: one such pixel samples the same
+    // as a whole graphic of them, at a fraction of the memory.
+    const bool converted = depth_supported(tile_map.block_depth);
+    uint8_t transparent[4] = {0, 0, 0, 0};
+    uint8_t *staging = transparent;
+    int width = 1;
+    int height = 1;
+    if (converted) {
+        // At most four bytes for each pixel byte the chunk holds.
+        staging = static_cast<uint8_t *>(alloc_zeroed(pixels, 4));
+        if (staging == nullptr) {
+            return fail(MAP_ERR_MEMORY);
+        }
+        width = tile_map.block_width;
+        height = tile_map.block_height;
     }
     for (int g = 0; g < tile_map.graphic_count; g++) {
-        convert_pixels(data + graphic_size * static_cast<size_t>(g), staging, pixels);
+        if (converted) {
+            convert_pixels(data + graphic_size * static_cast<size_t>(g), staging, pixels);
+        }
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(tile_map.texture_base + g));
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -377,10 +378,12 @@ int tilemap_read_graphics(const uint8_t *data, uint32_t length) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tile_map.block_width, tile_map.block_height, 0,
-                     GL_RGBA, GL_UNSIGNED_BYTE, staging);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     staging);
     }
-    free(staging);
+    if (converted) {
+        free(staging);
+    }
     return 0;
 }
 

@@ -97,11 +97,12 @@ extern TileMap tile_map;
 // - an MPHD shorter than 24 bytes, or a second MPHD;
 // - a BKDT, BGFX, BODY or LYRn chunk before MPHD, or an 8-bit BGFX before any CMAP;
 // - BKDT records, BGFX pixels or layer cells running past their chunk;
-// - a graphic size (block_width x block_height x bytes per pixel) of 0 in a BKDT chunk;
-// - a BGFX chunk with graphics at a depth other than 8, 15, 16, 24 or 32 (its pixels cannot be
-//   told apart, so no byte of the file backs the textures; without graphics the map loads);
+// - a graphic size (block_width x block_height x bytes per pixel) of 0 in a BKDT chunk or in a
+//   BGFX chunk with graphics;
 // - an ANDT chunk without a terminator structure, or with an animation whose current or
 //   first frame lies outside frame_list or whose end lies past it.
+// At a depth other than 8, 15, 16, 24 or 32 a pixel takes (depth + 1) / 8 bytes of BGFX and is
+// not converted: each graphic becomes a 1 x 1 transparent black texture.
 // Every size is checked against the bytes that back it before anything is allocated, so a load
 // costs memory and time in proportion to the file, plus one RGBA texture per graphic it holds.
 // A palette index beyond the CMAP data reads as black. Cell values, block graphics and frame

@@ -711,10 +711,10 @@ void play_definition(Mesh *m, const std::vector<ListChunk> &lists) {
     for (const ListChunk &l : lists) {
         if (l.kind == ListChunk::VERTICES) {
             std::copy(l.vertices.begin(), l.vertices.end(), m->vertices);
-            m->vertex_count = (int32_t)l.vertices.size();
+            m->vertex_count = static_cast<int32_t>(l.vertices.size());
         } else if (l.kind == ListChunk::FACES) {
             std::copy(l.faces.begin(), l.faces.end(), m->faces);
-            m->face_count = (int32_t)l.faces.size();
+            m->face_count = static_cast<int32_t>(l.faces.size());
             const Reference ref = quadratic_normals(*m);
             std::copy(ref.face_normals.begin(), ref.face_normals.end(), m->face_normals);
             std::copy(ref.vertex_normals.begin(), ref.vertex_normals.end(), m->vertex_normals);
@@ -739,7 +739,7 @@ Bytes list_file(const std::vector<ListChunk> &lists) {
 std::vector<Vec3> random_vertices(std::mt19937 &rng, int n) {
     std::vector<Vec3> vs;
     for (int i = 0; i < n; i++) {
-        auto coord = [&] { return (float)(rng() % 1000u) * 0.013f - 6.5f; };
+        auto coord = [&] { return static_cast<float>(rng() % 1000u) * 0.013f - 6.5f; };
         vs.push_back({coord(), coord(), coord()});
     }
     return vs;
@@ -749,7 +749,7 @@ std::vector<Vec3> random_vertices(std::mt19937 &rng, int n) {
 std::vector<MeshFace> random_faces(std::mt19937 &rng, int n, int range) {
     std::vector<MeshFace> fs;
     for (int i = 0; i < n; i++) {
-        auto corner = [&] { return (int32_t)(rng() % (unsigned)range); };
+        auto corner = [&] { return static_cast<int32_t>(rng() % static_cast<unsigned>(range)); };
         fs.push_back({corner(), corner(), corner()});
     }
     return fs;

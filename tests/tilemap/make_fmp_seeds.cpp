@@ -111,7 +111,7 @@ Bytes unsupported_depth() {
     h.graphic_count = 2;
     h.block_count = 1;
     w.chunk("MPHD", w.header(h));
-    w.chunk("BGFX", {});
+    w.chunk("BGFX", {0x11, 0x22}); // one byte a pixel, not converted
     w.chunk("BKDT", w.blocks({FmpBlock{}}, 1, 36));
     w.chunk("BODY", w.cells({0}));
     return w.image();
@@ -137,6 +137,7 @@ int main(int argc, char **argv) {
         // Hostile maps: a load of any of them must stay small and quick.
         {"claimed-graphics-depth9.fmp", fmp_claimed_graphics(9, 4096, 65535)},
         {"claimed-graphics-depth24.fmp", fmp_claimed_graphics(24, 4096, 65535)},
+        {"claimed-graphics-width0.fmp", fmp_claimed_graphics(24, 0, 65535)},
         {"claimed-staging-depth8.fmp", fmp_claimed_graphics(8, 65535, 0)},
         {"claimed-layer.fmp", fmp_claimed_layer()},
         {"claimed-blocks.fmp", fmp_claimed_blocks()},

@@ -8,12 +8,11 @@
 #include "tests/support/gl_context.h"
 #include "tests/tilemap/fmp_writer.h"
 
-#include <GL/gl.h>
-#include <cstdio>
-#include <fstream>
-#include <string>
-#include <unistd.h>
-#include <vector>
+#include <GL/gl.h>  // Required for: glGetError()
+#include <cstdio>   // Required for: std::remove()
+#include <fstream>  // Required for: std::ofstream
+#include <string>   // Required for: std::string, std::to_string()
+#include <unistd.h> // Required for: getpid()
 
 namespace {
 
@@ -71,6 +70,7 @@ TEST(TileMapLimits, HostileMapsLoadWithinAFewMegabytes) {
         {"8-bit, no graphics of 65535 x 65535", fmp_claimed_graphics(8, 65535, 0), 0, MAP_OK},
         {"24-bit, 65535 graphics of 4096 x 4096", fmp_claimed_graphics(24, 4096, 65535), -1,
          MAP_ERR_FORMAT},
+        {"24-bit, 65535 graphics of 0 x 0", fmp_claimed_graphics(24, 0, 65535), -1, MAP_ERR_FORMAT},
         {"FORM size of almost 4 GB", fmp_claimed_form(), -1, MAP_ERR_FORMAT},
         {"layer of 65535 x 65535 cells", fmp_claimed_layer(), -1, MAP_ERR_FORMAT},
         {"65535 block records of 65535 bytes", fmp_claimed_blocks(), -1, MAP_ERR_FORMAT},

@@ -495,35 +495,52 @@ TEST_F(TileMapRead, GraphicsBecomeOneTextureEachTopRowFirst) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// Without pixels to read, graphics of an unsupported depth would be textures no byte of the file
-// pays for: such a map loads only when it has none.
-TEST_F(TileMapRead, UnsupportedDepthLoadsOnlyWithoutGraphics) {
-    for (int depth : {12, 0}) {
-        for (int graphics : {0, 3}) {
-            SCOPED_TRACE(testing::Message()
-                         << "depth " << depth << ", " << graphics << " graphics");
-            const uint8_t stale[4] = {1, 2, 3, 4};
-            glBindTexture(GL_TEXTURE_2D, 500);
+// Graphics of an unsupported depth take (depth + 1) / 8 bytes a pixel in BGFX, as BKDT's offsets
+// count them, and are not converted: each becomes a transparent black texture, stale contents
+// replaced. Without graphics nothing is made, whatever the chunk holds.
+TEST_F(TileMapRead, UnsupportedDepthMakesTransparentBlackTextures) {
+    struct Case {
+        const char *name;
+        int depth;
+        int graphics;
+        size_t bgfx_bytes; // of graphics of 2 x 2 pixels
+    };
+    const Case cases[] = {
+        {"12-bit, one byte a pixel", 12, 3, 3 * 4 * 1},
+        {"9-bit, with bytes to spare", 9, 2, 2 * 4 * 1 + 5},
+        {"40-bit, five bytes a pixel", 40, 1, 1 * 4 * 5},
+        {"12-bit without graphics", 12, 0, 0},
+        {"0-bit without graphics", 0, 0, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint8_t stale[4] = {1, 2, 3, 4};
+        for (GLuint name = 500; name < 504; name++) {
+            glBindTexture(GL_TEXTURE_2D, name);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, stale);
-            FmpWriter w;
-            FmpHeader h;
-            h.block_width = 2;
-            h.block_height = 2;
-            h.block_depth = depth;
-            h.graphic_count = graphics;
-            w.chunk("MPHD", w.header(h));
-            w.chunk("BGFX", {});
-            w.chunk("BODY", w.cells({fmp_block_cell(0)}));
-            if (graphics == 0) {
-                ASSERT_EQ(parse(w.image(), 500), 0);
-                EXPECT_NE(tile_map.current_cells, nullptr);
-            } else {
-                EXPECT_EQ(parse(w.image(), 500), -1);
-                EXPECT_EQ(tile_map.error, MAP_ERR_FORMAT);
-                expect_cleared();
-            }
-            EXPECT_EQ(texture_rgba(500), std::vector<uint8_t>(stale, stale + 4));
         }
+        FmpWriter w;
+        FmpHeader h;
+        h.block_width = 2;
+        h.block_height = 2;
+        h.block_depth = c.depth;
+        h.graphic_count = c.graphics;
+        w.chunk("MPHD", w.header(h));
+        w.chunk("BGFX", Bytes(c.bgfx_bytes, 0x5A));
+        w.chunk("BODY", w.cells({fmp_block_cell(0)}));
+        ASSERT_EQ(parse(w.image(), 500), 0);
+        EXPECT_NE(tile_map.current_cells, nullptr);
+        for (int g = 0; g < 4; g++) {
+            SCOPED_TRACE(g);
+            const std::vector<uint8_t> got = texture_rgba(static_cast<GLuint>(500 + g));
+            if (g < c.graphics) {
+                ASSERT_FALSE(got.empty());
+                EXPECT_EQ(got, std::vector<uint8_t>(got.size(), 0));
+            } else {
+                EXPECT_EQ(got, std::vector<uint8_t>(stale, stale + 4));
+            }
+        }
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 }
 
@@ -693,6 +710,28 @@ TEST_F(TileMapRead, RefusedMapsClearTheState) {
              h.graphic_count = 2;
              header(w, h);
              w.chunk("BGFX", Bytes(2 * 2 * 3 - 1, 0));
+         }),
+         MAP_ERR_FORMAT},
+        {"unconverted pixels past their chunk", with([&](FmpWriter &w, FmpHeader &h) {
+             h.block_width = 2;
+             h.block_depth = 12;
+             h.graphic_count = 2;
+             header(w, h);
+             w.chunk("BGFX", Bytes(2 * 2 * 1 - 1, 0));
+         }),
+         MAP_ERR_FORMAT},
+        {"graphics of width 0", with([&](FmpWriter &w, FmpHeader &h) {
+             h.block_width = 0;
+             h.graphic_count = 3;
+             header(w, h);
+             w.chunk("BGFX", {});
+         }),
+         MAP_ERR_FORMAT},
+        {"graphics of a depth without bytes", with([&](FmpWriter &w, FmpHeader &h) {
+             h.block_depth = 6;
+             h.graphic_count = 3;
+             header(w, h);
+             w.chunk("BGFX", Bytes(12, 0));
          }),
          MAP_ERR_FORMAT},
         {"8-bit graphics without a palette", with([&](FmpWriter &w, FmpHeader &h) {

@@ -80,7 +80,7 @@ static double time_reads(benchmark::State &state, const char *path, int *result)
     dup2(saved_stdout, 1);
     close(saved_stdout);
     close(devnull);
-    return elapsed / (double)state.iterations();
+    return elapsed / static_cast<double>(state.iterations());
 }
 
 static void BM_load_3ds(benchmark::State &state) {
@@ -98,10 +98,10 @@ BENCHMARK(BM_load_3ds)->Unit(benchmark::kMicrosecond);
 // owes the vertex normals of all 8,000 vertices, yet only the last of the run is computed, so
 // the time must grow with the file's size, not with lists times vertices.
 static void BM_many_face_lists(benchmark::State &state) {
-    const int lists = (int)state.range(0);
+    const int lists = static_cast<int>(state.range(0));
     std::vector<Vec3> vertices;
     for (int i = 0; i < MESH_CAPACITY; i++) {
-        vertices.push_back({(float)i, (float)(i % 7), 1.0f});
+        vertices.push_back({static_cast<float>(i), static_cast<float>(i % 7), 1.0f});
     }
     Bytes body = vertices_chunk(vertices);
     const Bytes empty = faces_chunk({});
@@ -119,7 +119,7 @@ static void BM_many_face_lists(benchmark::State &state) {
         state.SkipWithError("the face lists did not read back");
         return;
     }
-    state.counters["bytes"] = (double)body.size();
+    state.counters["bytes"] = static_cast<double>(body.size());
     (lists == FEW_LISTS ? few_lists_seconds : many_lists_seconds) = seconds;
 }
 BENCHMARK(BM_many_face_lists)->Arg(FEW_LISTS)->Arg(MANY_LISTS)->Unit(benchmark::kMillisecond);
