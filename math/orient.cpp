@@ -2,21 +2,16 @@
 
 #include "math/orient.h"
 
+#include "math/pi.h"
+
 #include <cmath> // Required for: std::sqrt, std::sin, std::cos
-
-// ----------------------------------------------------------------------------------------------
-// Constants
-// ----------------------------------------------------------------------------------------------
-
-// Single precision, like the vector rotations: a quarter turn leaves a cosine of about -4.37e-8.
-static const float ORIENT_PI = 3.14159274f;
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
 // ----------------------------------------------------------------------------------------------
 
 static void sin_cos_degrees(float degrees, float *s, float *c) {
-    const float radians = ORIENT_PI * degrees / 180.0f;
+    const float radians = MATH_PI_F * degrees / 180.0f;
     *s = static_cast<float>(std::sin(static_cast<double>(radians)));
     *c = static_cast<float>(std::cos(static_cast<double>(radians)));
 }

@@ -2,14 +2,9 @@
 
 #include "math/vec3.h"
 
+#include "math/pi.h"
+
 #include <cmath> // Required for: std::sqrt, std::sin, std::cos, std::acos
-
-// ----------------------------------------------------------------------------------------------
-// Constants
-// ----------------------------------------------------------------------------------------------
-
-// Rounded to single precision on purpose: a quarter turn keeps its cosine residue of -4.37e-8.
-static const float VEC3_PI = 3.14159274f;
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
@@ -17,7 +12,7 @@ static const float VEC3_PI = 3.14159274f;
 
 // Sine and cosine of an angle in degrees, each rounded to single precision.
 static void sin_cos_degrees(float degrees, float *s, float *c) {
-    const float radians = VEC3_PI * (2.0f * degrees) / 360.0f;
+    const float radians = MATH_PI_F * (2.0f * degrees) / 360.0f;
     *s = static_cast<float>(std::sin(static_cast<double>(radians)));
     *c = static_cast<float>(std::cos(static_cast<double>(radians)));
 }
@@ -31,15 +26,15 @@ static float planar_angle(float a, float b) {
     if (b > 0.0f) {
         const float theta = std::acos(b / r);
         if (a < 0.0f) {
-            return -180.0f * theta / VEC3_PI;
+            return -180.0f * theta / MATH_PI_F;
         }
-        return 180.0f * theta / VEC3_PI;
+        return 180.0f * theta / MATH_PI_F;
     }
     const float theta = std::acos(-b / r);
     if (a < 0.0f) {
-        return 180.0f * theta / VEC3_PI + 180.0f;
+        return 180.0f * theta / MATH_PI_F + 180.0f;
     }
-    return 180.0f - 180.0f * theta / VEC3_PI;
+    return 180.0f - 180.0f * theta / MATH_PI_F;
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "render/font.h"
 
+#include "render/quad.h"
+
 #include <GL/gl.h> // Required for: display lists, glCallLists, matrix stacks
 #include <cstring> // Required for: std::strlen
 
@@ -32,16 +34,7 @@ void build_font(int texture) {
         const float cx = static_cast<float>(i % 16) / 16.0f;
         const float cy = static_cast<float>(i / 16) / 16.0f;
         glNewList(static_cast<GLuint>(font.list_base + i), GL_COMPILE);
-        glBegin(GL_QUADS);
-        glTexCoord2f(cx, 1 - cy - CELL);
-        glVertex2i(0, 0);
-        glTexCoord2f(cx + CELL, 1 - cy - CELL);
-        glVertex2i(GLYPH_SIZE, 0);
-        glTexCoord2f(cx + CELL, 1 - cy);
-        glVertex2i(GLYPH_SIZE, GLYPH_SIZE);
-        glTexCoord2f(cx, 1 - cy);
-        glVertex2i(0, GLYPH_SIZE);
-        glEnd();
+        render_textured_quad(0, 0, GLYPH_SIZE, GLYPH_SIZE, cx, 1 - cy - CELL, cx + CELL, 1 - cy);
         glTranslated(GLYPH_ADVANCE, 0, 0);
         glEndList();
     }

@@ -2,9 +2,11 @@
 
 #include "render/overlay.h"
 
+#include "math/pi.h"
+#include "render/quad.h"
 #include "render/screen.h"
 
-#include <GL/gl.h> // Required for: immediate-mode quads and lines, glBlendFunc, glViewport
+#include <GL/gl.h> // Required for: immediate-mode lines, glBlendFunc, glViewport
 #include <cmath>   // Required for: std::sin, std::cos, std::sqrt
 
 // ----------------------------------------------------------------------------------------------
@@ -17,8 +19,6 @@ static const float DRIFT_VIRTUAL_WIDTH = 640.0f;
 // Pulling the texture window in keeps bilinear filtering from bleeding in the opposite edge.
 static const float DRIFT_UV_LOW = 0.01f;
 static const float DRIFT_UV_HIGH = 0.99f;
-
-static const double CIRCLE_PI = 3.141592653589793;
 
 // ----------------------------------------------------------------------------------------------
 // State
@@ -65,16 +65,7 @@ void draw_drift_layer(DriftLayer *layer, int screen_width, double frame_time) {
     const float cy = k * layer->y;
     const float u1 = DRIFT_UV_HIGH * layer->u_repeat;
     const float v1 = DRIFT_UV_HIGH * layer->v_repeat;
-    glBegin(GL_QUADS);
-    glTexCoord2f(DRIFT_UV_LOW, DRIFT_UV_LOW);
-    glVertex2f(cx - hx, cy - hy);
-    glTexCoord2f(u1, DRIFT_UV_LOW);
-    glVertex2f(cx + hx, cy - hy);
-    glTexCoord2f(u1, v1);
-    glVertex2f(cx + hx, cy + hy);
-    glTexCoord2f(DRIFT_UV_LOW, v1);
-    glVertex2f(cx - hx, cy + hy);
-    glEnd();
+    render_textured_quad(cx - hx, cy - hy, cx + hx, cy + hy, DRIFT_UV_LOW, DRIFT_UV_LOW, u1, v1);
 }
 
 void draw_band(int mode, int texture, int width, int height, int band_y, int band_height) {
@@ -85,30 +76,12 @@ void draw_band(int mode, int texture, int width, int height, int band_y, int ban
     const int top = band_y + band_height;
     if (mode == 1) {
         glDisable(GL_TEXTURE_2D);
-        glBegin(GL_QUADS);
-        glColor3d(gradient_bottom[0], gradient_bottom[1], gradient_bottom[2]);
-        glVertex2i(0, band_y);
-        glColor3d(gradient_bottom[0], gradient_bottom[1], gradient_bottom[2]);
-        glVertex2i(width, band_y);
-        glColor3d(gradient_top[0], gradient_top[1], gradient_top[2]);
-        glVertex2i(width, top);
-        glColor3d(gradient_top[0], gradient_top[1], gradient_top[2]);
-        glVertex2i(0, top);
-        glEnd();
+        render_gradient_quad(0, band_y, width, top, gradient_bottom, gradient_top);
     } else {
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex2i(0, band_y);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex2i(width, band_y);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex2i(width, top);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex2i(0, top);
-        glEnd();
+        render_textured_quad(0, band_y, width, top, 0.0f, 0.0f, 1.0f, 1.0f);
         glDisable(GL_TEXTURE_2D);
     }
 
@@ -120,33 +93,14 @@ void draw_fullscreen_texture(const Sprite *sprite, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(sprite->texture));
     const float a = sprite->alpha;
     glColor4f(a, a, a, a);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2i(0, 0);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2i(width, 0);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2i(width, height);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2i(0, height);
-    glEnd();
+    render_textured_quad(0, 0, width, height, 0.0f, 0.0f, 1.0f, 1.0f);
 }
 
 void draw_letterbox_bars(int width, int height, int band_y, int band_height) {
     const int top = band_y + band_height;
     glColor3f(0.0f, 0.0f, 0.0f);
-    glBegin(GL_QUADS);
-    glVertex2i(0, 0);
-    glVertex2i(width, 0);
-    glVertex2i(width, band_y);
-    glVertex2i(0, band_y);
-    glEnd();
-    glBegin(GL_QUADS);
-    glVertex2i(0, top);
-    glVertex2i(width, top);
-    glVertex2i(width, height);
-    glVertex2i(0, height);
-    glEnd();
+    render_quad(0, 0, width, band_y);
+    render_quad(0, top, width, height);
 }
 
 void draw_debug_segment(const DebugSegment *segment) {
@@ -175,7 +129,7 @@ void draw_circle(float cx, float cy, float radius, int segments, float line_widt
     glBegin(GL_LINE_LOOP);
     for (int i = 0; i < segments; i++) {
         // sin on x and cos on y: the loop starts at the top and runs clockwise on screen.
-        const double angle = CIRCLE_PI * 2.0 * i / segments;
+        const double angle = MATH_PI * 2.0 * i / segments;
         glVertex2d(cx + radius * std::sin(angle), cy + radius * std::cos(angle));
     }
     glEnd();

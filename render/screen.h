@@ -1,4 +1,5 @@
-// The fixed window size every drawing works in, and the sky colours the overlays share.
+// The fixed window size every drawing works in, the sky colours the overlays share, and a kept
+// copy of the picture.
 #pragma once
 
 // The window is opened at this size and held there; drawing never reads the real size back.
@@ -23,3 +24,11 @@ PictureFit fit_picture(int framebuffer_width, int framebuffer_height);
 // fit, scaled, with black bars around it; leaves the GL state as it found it, and does nothing
 // when the framebuffer is the picture's own size.
 void present_picture(const PictureFit &fit, int framebuffer_width, int framebuffer_height);
+
+// Copies the window's picture from the back buffer into the TEX_FRAME_COPY texture.
+void render_keep_frame();
+
+// Puts the picture kept by render_keep_frame() back over the whole window, pixel for pixel, in
+// its own pixel projection; leaves blending, the alpha test and texturing as it needs them
+// (off, off, on) and the depth test on.
+void render_restore_frame();

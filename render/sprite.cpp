@@ -2,9 +2,25 @@
 
 #include "render/sprite.h"
 
+#include "render/quad.h"
 #include "render/screen.h"
 
-#include <GL/gl.h> // Required for: immediate-mode quads, matrix stacks, blending
+#include <GL/gl.h> // Required for: matrix stacks, blending, texture binding
+
+// ----------------------------------------------------------------------------------------------
+// Public functions
+// ----------------------------------------------------------------------------------------------
+
+void sprite_setup(Sprite *sprite, int texture, float alpha) {
+    sprite->texture = texture;
+    sprite->visible = 1;
+    sprite->alpha = alpha;
+    sprite->fade_speed = 0.0f;
+    sprite->u_offset = 0.0f;
+    sprite->v_offset = 0.0f;
+    sprite->u_span = 1.0f;
+    sprite->v_span = 1.0f;
+}
 
 void draw_sprite(Sprite *sprite, int blend, float x, float y, float width, float height,
                  float scale, double frame_time) {
@@ -41,16 +57,7 @@ void draw_sprite(Sprite *sprite, int blend, float x, float y, float width, float
 
     const float u0 = sprite->u_offset;
     const float u1 = sprite->u_offset + sprite->u_span;
-    glBegin(GL_QUADS);
-    glTexCoord2f(u0, 0.0f);
-    glVertex2i(-hw, -hh);
-    glTexCoord2f(u1, 0.0f);
-    glVertex2i(hw, -hh);
-    glTexCoord2f(u1, 1.0f);
-    glVertex2i(hw, hh);
-    glTexCoord2f(u0, 1.0f);
-    glVertex2i(-hw, hh);
-    glEnd();
+    render_textured_quad(-hw, -hh, hw, hh, u0, 0.0f, u1, 1.0f);
 
     glDisable(GL_BLEND);
 }

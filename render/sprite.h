@@ -23,6 +23,10 @@ struct Sprite {
 };
 static_assert(sizeof(Sprite) == 19 * 4, "Sprite is nineteen 32-bit words");
 
+// Readies a sprite as its creator fills it: the texture's whole window at the given alpha,
+// visible, no fade; the angle, position and reserved words are left as they are.
+void sprite_setup(Sprite *sprite, int texture, float alpha);
+
 // Draws the sprite centred at (x, y) of the pixel projection and advances its fade by frame_time.
 void draw_sprite(Sprite *sprite, int blend, float x, float y, float width, float height,
                  float scale, double frame_time);

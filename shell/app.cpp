@@ -34,10 +34,11 @@
 GLFWwindow *window = nullptr;
 WindowMode window_mode = WINDOW_MODE_FULLSCREEN;
 FMUSIC_MODULE *song = nullptr;
-double frame_time = 0.0;
-char title_text[256] = "";
-bool new_game_pending = false;
 
+// The seconds between this frame's clock reading and the previous one.
+static double frame_time = 0.0;
+// The window title, formatted every frame.
+static char title_text[256] = "";
 static bool running = false;
 static double previous_frame_time = 0.0;
 static double fps = 0.0;
@@ -183,7 +184,6 @@ static void pace_frame() {
 static void start_up_screens() {
     world_setup_drawing();
     screens_setup_logo();
-    new_game_pending = false;
     best_load();
 }
 

@@ -18,15 +18,11 @@ constexpr double FRAME_RATE = 30.0;
 // every frame rate from 10 per second up is unchanged.
 constexpr double MAX_FRAME_TIME = 0.1;
 
-// Shell state shared by the frame loop, the screens and the callbacks. Written by app_run()
-// (window, window_mode, song once at start-up; frame_time and title_text every frame); the
-// screens set new_game_pending. Nothing resets them.
+// Shell state shared by the frame loop, the screens and the callbacks. Written once by app_run()
+// at start-up; nothing resets them.
 extern GLFWwindow *window;
 extern WindowMode window_mode;
 extern FMUSIC_MODULE *song;
-extern double frame_time;
-extern char title_text[256];
-extern bool new_game_pending;
 
 // The frame time the screens and the world get for the seconds elapsed since the previous
 // frame: the elapsed time, at most MAX_FRAME_TIME.

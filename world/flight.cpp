@@ -1,7 +1,9 @@
-// Satellite flight, orbit capture and circling, and the planet scroll.
+// The rules of a run in motion: the launch, free flight, capture, circling, the planet scroll
+// and the loss.
 
 #include "world/flight.h"
 
+#include "math/pi.h"
 #include "render/screen.h"
 #include "world/world.h"
 
@@ -12,11 +14,12 @@
 // Constants
 // ----------------------------------------------------------------------------------------------
 
-static constexpr float PI_F = 3.1415927f;
 static constexpr double DAMPING_X = 0.99; // sideways damping, once per free-flight frame
 static constexpr double PULL_Y = 0.999;   // downward pull, once per free-flight frame
 static constexpr float FLOOR_Y = 100.0f;
 static constexpr float SCROLL_DIVISOR = 50.0f;
+// The run is lost once the net height falls below this; exactly this is not yet a loss.
+static constexpr float LOSS_DEPTH = -200.0f;
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
@@ -31,18 +34,19 @@ static float centre_y(const Planet &p) {
 // highest qualifying index wins; with none, orbit_planet keeps its value.
 static void capture_scan() {
     for (int i = 0; i < PLANET_COUNT; i++) {
-        const Planet &p = planets[i];
-        const float d = planar_distance(sat_sprite.x, sat_sprite.y, p.sprite.x, centre_y(p));
+        const Planet &p = world.planets[i];
+        const float d =
+            planar_distance(world.sat_sprite.x, world.sat_sprite.y, p.sprite.x, centre_y(p));
         if (p.capture_radius > d) {
-            orbit_planet = i;
+            world.orbit_planet = i;
         }
     }
 }
 
 // The orbit angle that matches the satellite's direction from planet c's centre.
 static float capture_angle(int c) {
-    const Planet &p = planets[c];
-    const float a = planar_angle(p.sprite.x - sat_sprite.x, centre_y(p) - sat_sprite.y);
+    const Planet &p = world.planets[c];
+    const float a = planar_angle(p.sprite.x - world.sat_sprite.x, centre_y(p) - world.sat_sprite.y);
     return wrap_degrees(-1.0 * a - 90.0);
 }
 
@@ -52,47 +56,47 @@ static bool fits_int(float v) {
 }
 
 static void circle_step(float dt) {
-    orbit_angle = orbit_angle + dt * orbit_speed;
-    orbit_angle = wrap_degrees(orbit_angle);
+    world.orbit_angle = world.orbit_angle + dt * orbit_speed;
+    world.orbit_angle = wrap_degrees(world.orbit_angle);
 
-    const Planet &c = planets[orbit_planet];
-    const float t = PI_F * orbit_angle / 180.0f;
+    const Planet &c = world.planets[world.orbit_planet];
+    const float t = MATH_PI_F * world.orbit_angle / 180.0f;
     const float r = c.capture_radius;
     const float ox = std::sin(t) * r + c.sprite.x;
     const float oy = centre_y(c) + std::cos(t) * r;
     // A satellite exactly at a centre has no angle: it stays where it was for this frame.
     if (fits_int(ox) && fits_int(oy)) {
-        sat_sprite.x = static_cast<float>(static_cast<int>(ox));
-        sat_sprite.y = static_cast<float>(static_cast<int>(oy));
+        world.sat_sprite.x = static_cast<float>(static_cast<int>(ox));
+        world.sat_sprite.y = static_cast<float>(static_cast<int>(oy));
     }
 
     capture_scan();
-    const float shown = capture_angle(orbit_planet);
-    const Planet &held = planets[orbit_planet];
-    scroll_speed = (centre_y(held) - window_height / 3) / SCROLL_DIVISOR;
+    const float shown = capture_angle(world.orbit_planet);
+    const Planet &held = world.planets[world.orbit_planet];
+    world.scroll_speed = (centre_y(held) - window_height / 3) / SCROLL_DIVISOR;
     std::printf("angle:\t %f \r", static_cast<double>(shown));
 }
 
 static void free_flight_step(float dt) {
-    sat_vx = static_cast<float>(DAMPING_X * sat_vx);
-    sat_vy = static_cast<float>(sat_vy - PULL_Y);
-    const float dx = dt * speed_factor * sat_vx;
-    step_dy = dt * speed_factor * sat_vy;
-    sat_sprite.x += dx;
-    sat_sprite.y += step_dy;
-    distance_run += step_dy;
+    world.sat_vx = static_cast<float>(DAMPING_X * world.sat_vx);
+    world.sat_vy = static_cast<float>(world.sat_vy - PULL_Y);
+    const float dx = dt * speed_factor * world.sat_vx;
+    world.step_dy = dt * speed_factor * world.sat_vy;
+    world.sat_sprite.x += dx;
+    world.sat_sprite.y += world.step_dy;
+    world.distance_run += world.step_dy;
 
     capture_scan();
-    if (orbit_planet != -1) {
-        orbit_angle = capture_angle(orbit_planet);
-        sat_sprite.angle = orbit_angle;
+    if (world.orbit_planet != -1) {
+        world.orbit_angle = capture_angle(world.orbit_planet);
+        world.sat_sprite.angle = world.orbit_angle;
     }
-    std::printf("angle:\t %f \r", static_cast<double>(orbit_angle));
+    std::printf("angle:\t %f \r", static_cast<double>(world.orbit_angle));
 
-    scroll_speed = (sat_sprite.y - window_height / 3) / SCROLL_DIVISOR;
+    world.scroll_speed = (world.sat_sprite.y - window_height / 3) / SCROLL_DIVISOR;
     // The floor holds the drawn satellite only; step_dy and distance_run keep falling.
-    if (FLOOR_Y > sat_sprite.y) {
-        sat_sprite.y = FLOOR_Y;
+    if (FLOOR_Y > world.sat_sprite.y) {
+        world.sat_sprite.y = FLOOR_Y;
     }
 }
 
@@ -112,7 +116,7 @@ float planar_angle(float x, float y) {
     }
     // x = 0 gives +inf and so 90 degrees; x = y = 0 gives NaN.
     const float q = y / x;
-    const float d = std::atan(q) * 180.0f / PI_F;
+    const float d = std::atan(q) * 180.0f / MATH_PI_F;
     switch (quadrant) {
         case 1:
             return static_cast<float>(180.0 - d);
@@ -145,13 +149,30 @@ float planar_angle_wrapped(float x, float y) {
 }
 
 void satellite_step(float dt) {
-    if (orbit_planet >= 0) {
+    if (world.orbit_planet >= 0) {
         circle_step(dt);
     } else {
         free_flight_step(dt);
     }
 }
 
-void planet_scroll(int i) {
-    planets[i].sprite.y = planets[i].sprite.y + (scroll_speed + step_dy);
+void world_launch(float pointer_x, float pointer_y) {
+    if (world.orbit_planet == -1) {
+        return;
+    }
+    world.orbit_planet = -1;
+    world.sat_vx = pointer_x - world.sat_sprite.x;
+    world.sat_vy = (window_height - pointer_y) - world.sat_sprite.y;
+}
+
+void world_step(float dt) {
+    satellite_step(dt);
+    // Both terms are per frame; step_dy keeps acting while circling, until the next free flight.
+    for (Planet &p : world.planets) {
+        p.sprite.y = p.sprite.y + (world.scroll_speed + world.step_dy);
+    }
+}
+
+bool world_lost() {
+    return world.distance_run < LOSS_DEPTH;
 }

@@ -1,4 +1,4 @@
-// Satellite motion: free flight, capture, circling, and the planet scroll.
+// The planar angle and distance helpers of the satellite's motion.
 #pragma once
 
 // Angle of (x, y) in degrees, counter-clockwise from +x, 0 to 360; NaN for (0, 0).
@@ -12,9 +12,3 @@ float wrap_degrees(double v);
 
 // wrap_degrees(planar_angle(x, y)).
 float planar_angle_wrapped(float x, float y);
-
-// Advances the satellite by one frame of dt seconds and prints the debug angle line.
-void satellite_step(float dt);
-
-// Moves planet i by this frame's scroll (scroll_speed + step_dy).
-void planet_scroll(int i);

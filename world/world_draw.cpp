@@ -3,11 +3,11 @@
 #include "world/world_draw.h"
 
 #include "render/gl_state.h"
+#include "render/quad.h"
 #include "render/screen.h"
-#include "world/flight.h"
 #include "world/world.h"
 
-#include <GL/gl.h>  // Required for: the gradient quad, the aiming line, matrix and enable state
+#include <GL/gl.h>  // Required for: the aiming line, matrix and enable state
 #include <GL/glu.h> // Required for: gluPerspective
 
 // ----------------------------------------------------------------------------------------------
@@ -22,24 +22,15 @@ static constexpr float SAT_SIDE = 20.0f;
 // State
 // ----------------------------------------------------------------------------------------------
 
-Sprite ring_sprite = {};
-Sprite cursor_sprite = {};
+// Capture ring and mouse pointer; filled once by world_setup_drawing(), never reset.
+static Sprite ring_sprite = {};
+static Sprite cursor_sprite = {};
+// The copy each planet is drawn through.
+static Sprite planet_scratch = {};
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
 // ----------------------------------------------------------------------------------------------
-
-static void setup_sprite(Sprite *sprite, int texture, float alpha) {
-    *sprite = {};
-    sprite->texture = texture;
-    sprite->visible = 1;
-    sprite->alpha = alpha;
-    sprite->fade_speed = 0.0f;
-    sprite->u_offset = 0.0f;
-    sprite->v_offset = 0.0f;
-    sprite->u_span = 1.0f;
-    sprite->v_span = 1.0f;
-}
 
 // Clears, sets the perspective that remains once the pixel projection is popped, opens the pixel
 // projection and fills the window with the gradient. The depth test is left disabled.
@@ -55,16 +46,7 @@ static void draw_sky(float clear_red, double far_plane) {
     begin_2d();
     glDisable(GL_TEXTURE_2D);
 
-    glBegin(GL_QUADS);
-    glColor3d(gradient_bottom[0], gradient_bottom[1], gradient_bottom[2]);
-    glVertex2i(0, 0);
-    glColor3d(gradient_bottom[0], gradient_bottom[1], gradient_bottom[2]);
-    glVertex2i(window_width, 0);
-    glColor3d(gradient_top[0], gradient_top[1], gradient_top[2]);
-    glVertex2i(window_width, window_height);
-    glColor3d(gradient_top[0], gradient_top[1], gradient_top[2]);
-    glVertex2i(0, window_height);
-    glEnd();
+    render_gradient_quad(0, 0, window_width, window_height, gradient_bottom, gradient_top);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -72,8 +54,8 @@ static void draw_sky(float clear_red, double far_plane) {
 // ----------------------------------------------------------------------------------------------
 
 void world_setup_drawing() {
-    setup_sprite(&ring_sprite, TEX_RING, 0.5f);
-    setup_sprite(&cursor_sprite, TEX_MOUSE, 1.0f);
+    sprite_setup(&ring_sprite, TEX_RING, 0.5f);
+    sprite_setup(&cursor_sprite, TEX_MOUSE, 1.0f);
     gradient_top[0] = 0.0f / 255.0f;
     gradient_top[1] = 59.0f / 255.0f;
     gradient_top[2] = 111.0f / 255.0f;
@@ -93,7 +75,7 @@ void world_frame(float dt) {
     glDisable(GL_BLEND);
     glColor3f(1, 1, 1);
     glBegin(GL_LINES);
-    glVertex2f(sat_sprite.x, sat_sprite.y - scroll_speed);
+    glVertex2f(world.sat_sprite.x, world.sat_sprite.y - world.scroll_speed);
     glVertex2f(mouse_x, window_height - mouse_y);
     glEnd();
 
@@ -102,14 +84,15 @@ void world_frame(float dt) {
     draw_sprite(&cursor_sprite, 1, mouse_x + 8.0f, window_height - (mouse_y + 8.0f), CURSOR_SIDE,
                 CURSOR_SIDE, 1.0f, dt);
 
-    satellite_step(dt);
-    draw_sprite(&sat_sprite, 1, sat_sprite.x, sat_sprite.y, SAT_SIDE, SAT_SIDE, 1.0f, dt);
+    // The rules move the planets as well; drawing each planet reads only its own record, so
+    // every planet is drawn where this frame's scroll has put it.
+    world_step(dt);
+    Sprite &sat = world.sat_sprite;
+    draw_sprite(&sat, 1, sat.x, sat.y, SAT_SIDE, SAT_SIDE, 1.0f, dt);
 
     // Every planet is drawn, in or out of the window: GL clips what lies outside. The scratch
     // copy takes draw_sprite's fade write-back, so the planets' own records stay as laid out.
-    for (int i = 0; i < PLANET_COUNT; i++) {
-        planet_scroll(i);
-        const Planet &p = planets[i];
+    for (const Planet &p : world.planets) {
         planet_scratch = p.sprite;
         const float cx = p.sprite.x;
         const float cy = window_height - p.sprite.y;

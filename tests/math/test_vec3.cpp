@@ -1,6 +1,8 @@
 // Tests of the vector helpers: arithmetic, products, rotations and planar angles.
 #include "math/vec3.h"
 
+#include "math/pi.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -155,7 +157,7 @@ TEST(Vec3, QuarterTurnsKeepTheCosineResidue) {
 
 TEST(Vec3, RotationsTurnCounterClockwiseSeenFromTheAxis) {
     // A positive angle carries x towards y about z, y towards z about x, and z towards x about y.
-    const float c = std::cos(30.0f * static_cast<float>(M_PI) / 180.0f);
+    const float c = std::cos(30.0f * static_cast<float>(MATH_PI) / 180.0f);
     struct Case {
         void (*rotate)(Vec3 *, float);
         Vec3 in, want;
@@ -213,11 +215,11 @@ TEST(Vec3, PlanarAngleIsAtan2FoldedIntoItsRange) {
     // Every 5 degrees around the circle, at two radii: atan2(a, b), with 360 added at -90 and
     // below, so the result lies in (-90, 270].
     for (int step = 0; step < 72; step++) {
-        const double t = step * 5.0 * M_PI / 180.0;
+        const double t = step * 5.0 * MATH_PI / 180.0;
         for (const float radius : {1.0f, 250.0f}) {
             const Vec3 v = {radius * static_cast<float>(std::sin(t)), 0.0f,
                             radius * static_cast<float>(std::cos(t))};
-            double want = std::atan2(double{v.x}, double{v.z}) * 180.0 / M_PI;
+            double want = std::atan2(double{v.x}, double{v.z}) * 180.0 / MATH_PI;
             if (want <= -90.0) {
                 want += 360.0;
             }

@@ -9,12 +9,12 @@
 #include <string>   // Required for: std::string
 #include <vector>   // Required for: std::vector
 
+#include "math/pi.h"
 #include "render/sprite.h"
 #include "tests/support/gl_context.h"
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 // A texture name of the tests' own, far from the game's table.
 constexpr GLuint WHITE = 200;
 
@@ -199,7 +199,7 @@ TEST_P(SpriteCornerTest, EachCornerCarriesItsTextureCoordinate) {
     const float u0 = c.u_offset, u1 = c.u_offset + c.u_span;
     const Corner corners[4] = {
         {-hw, -hh, u0, 0}, {hw, -hh, u1, 0}, {hw, hh, u1, 1}, {-hw, hh, u0, 1}};
-    const double a = c.angle * PI / 180.0;
+    const double a = c.angle * MATH_PI / 180.0;
     for (const Corner &k : corners) {
         // Counter-clockwise on screen for a positive angle, y up.
         const double wx = cx + c.scale * (k.px * std::cos(a) - k.py * std::sin(a));
@@ -438,7 +438,7 @@ TEST_F(SpriteTest, LeavesItsTextureColourAndTransform) {
     });
     ASSERT_EQ(items.size(), 3u);
     ASSERT_EQ(items[2].kind, FeedbackItem::POINT);
-    const double a = 30.0 * PI / 180.0;
+    const double a = 30.0 * MATH_PI / 180.0;
     EXPECT_NEAR(items[2].vertices[0].x, 100 + 20 * std::cos(a), 1e-3);
     EXPECT_NEAR(items[2].vertices[0].y, 50 + 20 * std::sin(a), 1e-3);
 

@@ -4,7 +4,9 @@
 #include <cmath>  // Required for: std::isnan, std::atan2, std::fabs, NAN
 #include <string> // Required for: std::string
 
-#include "tests/world/world_sim.h"
+#include "math/pi.h"
+#include "render/screen.h"
+#include "tests/world/quiet_stdout.h"
 #include "world/flight.h"
 #include "world/rng.h"
 #include "world/world.h"
@@ -64,33 +66,33 @@ class Flight : public ::testing::Test {
             QuietStdout quiet;
             init_game_vars();
         }
-        for (Planet &p : planets) {
+        for (Planet &p : world.planets) {
             p.sprite.x = -100000.0f;
         }
-        orbit_angle = 0.0f;
-        sat_sprite.angle = 0.0f;
-        scroll_speed = 0.0f;
-        step_dy = 0.0f;
-        distance_run = 0.0f;
+        world.orbit_angle = 0.0f;
+        world.sat_sprite.angle = 0.0f;
+        world.scroll_speed = 0.0f;
+        world.step_dy = 0.0f;
+        world.distance_run = 0.0f;
     }
 
     // Planet i centred at (x, up) in pixel coordinates, y upwards.
     static void place(int i, float x, float up, float size, float ring) {
-        planets[i].sprite.x = x;
-        planets[i].sprite.y = window_height - up;
-        planets[i].size = size;
-        planets[i].capture_radius = ring;
+        world.planets[i].sprite.x = x;
+        world.planets[i].sprite.y = window_height - up;
+        world.planets[i].size = size;
+        world.planets[i].capture_radius = ring;
     }
 
     static void put_satellite(float x, float y) {
-        sat_sprite.x = x;
-        sat_sprite.y = y;
+        world.sat_sprite.x = x;
+        world.sat_sprite.y = y;
     }
 
     static void steps(int n, float dt) {
         QuietStdout quiet;
         for (int i = 0; i < n; i++) {
-            step_frame(dt);
+            world_step(dt);
         }
     }
 
@@ -118,34 +120,34 @@ TEST_F(Flight, FreeFlightStep) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         put_satellite(320, c.y);
-        sat_vx = c.vx;
-        sat_vy = c.vy;
-        distance_run = 10.0f;
+        world.sat_vx = c.vx;
+        world.sat_vy = c.vy;
+        world.distance_run = 10.0f;
         place(5, 320, 2000, 20, 30);
-        const float planet_y = planets[5].sprite.y;
+        const float planet_y = world.planets[5].sprite.y;
         steps(1, c.dt);
-        EXPECT_EQ(orbit_planet, -1);
-        EXPECT_FLOAT_EQ(sat_sprite.x, c.expect_x);
-        EXPECT_NEAR(sat_sprite.y, c.expect_y, 1e-4f);
-        EXPECT_NEAR(step_dy, c.expect_dy, 1e-4f);
-        EXPECT_FLOAT_EQ(distance_run, 10.0f + step_dy);
-        EXPECT_FLOAT_EQ(sat_vx, c.expect_vx);
-        EXPECT_FLOAT_EQ(sat_vy, c.expect_vy);
-        EXPECT_NEAR(scroll_speed, c.expect_scroll, 1e-4f);
+        EXPECT_EQ(world.orbit_planet, -1);
+        EXPECT_FLOAT_EQ(world.sat_sprite.x, c.expect_x);
+        EXPECT_NEAR(world.sat_sprite.y, c.expect_y, 1e-4f);
+        EXPECT_NEAR(world.step_dy, c.expect_dy, 1e-4f);
+        EXPECT_FLOAT_EQ(world.distance_run, 10.0f + world.step_dy);
+        EXPECT_FLOAT_EQ(world.sat_vx, c.expect_vx);
+        EXPECT_FLOAT_EQ(world.sat_vy, c.expect_vy);
+        EXPECT_NEAR(world.scroll_speed, c.expect_scroll, 1e-4f);
         // The planets move by the scroll and by the satellite's own rise.
-        EXPECT_FLOAT_EQ(planets[5].sprite.y, planet_y + scroll_speed + step_dy);
+        EXPECT_FLOAT_EQ(world.planets[5].sprite.y, planet_y + world.scroll_speed + world.step_dy);
     }
 }
 
 TEST_F(Flight, DebugLineShowsTheAngle) {
     put_satellite(320, 320);
-    orbit_angle = 12.5f;
+    world.orbit_angle = 12.5f;
     EXPECT_EQ(printed_step(0.0f), "angle:\t 12.500000 \r");
 
     // Circling, the line shows the direction towards the centre, turned as at a capture.
     place(3, 200, 200, 20, 30);
-    orbit_planet = 3;
-    orbit_angle = 90.0f;
+    world.orbit_planet = 3;
+    world.orbit_angle = 90.0f;
     EXPECT_EQ(printed_step(0.0f), "angle:\t 90.000000 \r");
 }
 
@@ -162,11 +164,11 @@ TEST_F(Flight, CaptureIsStrict) {
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         place(4, 300, 200, 20, 30);
-        orbit_planet = -1;
+        world.orbit_planet = -1;
         put_satellite(c.x, c.y);
-        sat_vx = sat_vy = 0.0f;
+        world.sat_vx = world.sat_vy = 0.0f;
         steps(1, 0.0f);
-        EXPECT_EQ(orbit_planet, c.captured ? 4 : -1);
+        EXPECT_EQ(world.orbit_planet, c.captured ? 4 : -1);
     }
 }
 
@@ -185,16 +187,16 @@ TEST_F(Flight, HighestIndexWins) {
         place(c.high, 330, 200, 20, 40);
         if (c.circling) {
             // On low's ring at angle 90: (340, 200), 10 pixels from high's centre.
-            orbit_planet = c.low;
-            orbit_angle = 90.0f - 40.0f * 0.25f;
+            world.orbit_planet = c.low;
+            world.orbit_angle = 90.0f - 40.0f * 0.25f;
             steps(1, 0.25f);
-            EXPECT_EQ(sat_sprite.x, 340.0f);
-            EXPECT_EQ(sat_sprite.y, 200.0f);
+            EXPECT_EQ(world.sat_sprite.x, 340.0f);
+            EXPECT_EQ(world.sat_sprite.y, 200.0f);
         } else {
             put_satellite(315, 200);
             steps(1, 0.0f);
         }
-        EXPECT_EQ(orbit_planet, c.high);
+        EXPECT_EQ(world.orbit_planet, c.high);
     }
 }
 
@@ -211,19 +213,19 @@ TEST_F(Flight, CaptureSetsTheOrbitAngle) {
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
         place(2, 300, 250, 20, 30);
-        orbit_planet = -1;
+        world.orbit_planet = -1;
         put_satellite(300 + c.dx, 250 + c.dy);
-        sat_vx = sat_vy = 0.0f;
+        world.sat_vx = world.sat_vy = 0.0f;
         steps(1, 0.0f);
-        ASSERT_EQ(orbit_planet, 2);
-        EXPECT_EQ(orbit_angle, c.expected);
-        EXPECT_EQ(sat_sprite.angle, c.expected);
+        ASSERT_EQ(world.orbit_planet, 2);
+        EXPECT_EQ(world.orbit_angle, c.expected);
+        EXPECT_EQ(world.sat_sprite.angle, c.expected);
     }
 }
 
 // The satellite clockwise from straight up around (cx, cy), in degrees 0 to 360.
 float clockwise_from_up(float x, float y, float cx, float cy) {
-    const float a = std::atan2(x - cx, y - cy) * 180.0f / 3.14159265f;
+    const float a = std::atan2(x - cx, y - cy) * 180.0f / MATH_PI_F;
     return a < 0 ? a + 360.0f : a;
 }
 
@@ -231,77 +233,77 @@ TEST_F(Flight, CaptureThenCircleAt40DegreesPerSecond) {
     // Falling straight down onto planet 1 from above: caught at the top of the ring.
     place(1, 400, 240, 25, 45);
     put_satellite(400, 300);
-    sat_vx = 0.0f;
-    sat_vy = -300.0f;
+    world.sat_vx = 0.0f;
+    world.sat_vy = -300.0f;
     int frames = 0;
-    while (orbit_planet == -1 && frames < 100) {
+    while (world.orbit_planet == -1 && frames < 100) {
         steps(1, 0.05f);
         frames++;
     }
-    ASSERT_EQ(orbit_planet, 1);
-    EXPECT_EQ(orbit_angle, 0.0f);
-    const float drawn_angle = sat_sprite.angle;
+    ASSERT_EQ(world.orbit_planet, 1);
+    EXPECT_EQ(world.orbit_angle, 0.0f);
+    const float drawn_angle = world.sat_sprite.angle;
 
     // Still the view so the ring stays put: the circling's scroll would move it.
     for (int frame = 1; frame <= 90; frame++) {
         SCOPED_TRACE(frame);
         place(1, 400, 240, 25, 45);
-        step_dy = 0.0f;
+        world.step_dy = 0.0f;
         steps(1, 0.05f);
-        ASSERT_EQ(orbit_planet, 1);
+        ASSERT_EQ(world.orbit_planet, 1);
         const float expected = std::fmod(2.0f * frame, 360.0f);
-        ASSERT_NEAR(orbit_angle, expected == 0 ? 360.0f : expected, 1e-3f);
+        ASSERT_NEAR(world.orbit_angle, expected == 0 ? 360.0f : expected, 1e-3f);
         // On the ring in whole pixels (cut towards zero, so up to a pixel off each way), at the
         // orbit angle.
-        EXPECT_EQ(sat_sprite.x, std::trunc(sat_sprite.x));
-        EXPECT_EQ(sat_sprite.y, std::trunc(sat_sprite.y));
-        const float r = planar_distance(sat_sprite.x, sat_sprite.y, 400, 240);
+        EXPECT_EQ(world.sat_sprite.x, std::trunc(world.sat_sprite.x));
+        EXPECT_EQ(world.sat_sprite.y, std::trunc(world.sat_sprite.y));
+        const float r = planar_distance(world.sat_sprite.x, world.sat_sprite.y, 400, 240);
         EXPECT_GT(r, 45.0f - 1.5f);
         EXPECT_LT(r, 45.0f + 1.5f);
-        const float at = clockwise_from_up(sat_sprite.x, sat_sprite.y, 400, 240);
-        EXPECT_LT(std::fabs(std::remainder(at - orbit_angle, 360.0f)), 2.0f);
-        EXPECT_EQ(sat_sprite.angle, drawn_angle);
+        const float at = clockwise_from_up(world.sat_sprite.x, world.sat_sprite.y, 400, 240);
+        EXPECT_LT(std::fabs(std::remainder(at - world.orbit_angle, 360.0f)), 2.0f);
+        EXPECT_EQ(world.sat_sprite.angle, drawn_angle);
     }
 
     // Nine seconds make one turn.
-    orbit_angle = 0.0f;
+    world.orbit_angle = 0.0f;
     for (int frame = 0; frame < 270; frame++) {
         place(1, 400, 240, 25, 45);
         steps(1, 1.0f / 30);
     }
-    EXPECT_NEAR(std::remainder(orbit_angle, 360.0f), 0.0f, 0.05f);
+    EXPECT_NEAR(std::remainder(world.orbit_angle, 360.0f), 0.0f, 0.05f);
 }
 
 TEST_F(Flight, FreeFlightWithoutCaptureKeepsTheAngles) {
-    orbit_angle = 77.0f;
-    sat_sprite.angle = 33.0f;
-    sat_vx = 20.0f;
+    world.orbit_angle = 77.0f;
+    world.sat_sprite.angle = 33.0f;
+    world.sat_vx = 20.0f;
     steps(5, 1.0f / 30);
-    EXPECT_EQ(orbit_planet, -1);
-    EXPECT_EQ(orbit_angle, 77.0f);
-    EXPECT_EQ(sat_sprite.angle, 33.0f);
+    EXPECT_EQ(world.orbit_planet, -1);
+    EXPECT_EQ(world.orbit_angle, 77.0f);
+    EXPECT_EQ(world.sat_sprite.angle, 33.0f);
 }
 
 TEST_F(Flight, RestingOnTheFloor) {
     put_satellite(320, 100);
-    sat_vx = sat_vy = 0.0f;
+    world.sat_vx = world.sat_vy = 0.0f;
     place(6, 320, 400, 20, 30);
     float last_dy = 0.0f;
-    float last_distance = distance_run;
-    float last_planet_y = planets[6].sprite.y;
+    float last_distance = world.distance_run;
+    float last_planet_y = world.planets[6].sprite.y;
     for (int frame = 0; frame < 60; frame++) {
         SCOPED_TRACE(frame);
         steps(1, 1.0f / 30);
-        EXPECT_EQ(sat_sprite.y, 100.0f);
-        EXPECT_LT(step_dy, last_dy);
-        EXPECT_FLOAT_EQ(distance_run, last_distance + step_dy);
+        EXPECT_EQ(world.sat_sprite.y, 100.0f);
+        EXPECT_LT(world.step_dy, last_dy);
+        EXPECT_FLOAT_EQ(world.distance_run, last_distance + world.step_dy);
         // Set before the clamp, from a height below the floor.
-        EXPECT_FLOAT_EQ(scroll_speed, (100.0f + step_dy - 160.0f) / 50.0f);
+        EXPECT_FLOAT_EQ(world.scroll_speed, (100.0f + world.step_dy - 160.0f) / 50.0f);
         // The planets rise on the screen faster every frame.
-        const float planet_y = planets[6].sprite.y;
+        const float planet_y = world.planets[6].sprite.y;
         EXPECT_LT(planet_y - last_planet_y, 0.0f);
-        last_dy = step_dy;
-        last_distance = distance_run;
+        last_dy = world.step_dy;
+        last_distance = world.distance_run;
         last_planet_y = planet_y;
     }
 }
@@ -315,14 +317,14 @@ TEST_F(Flight, CirclingScrollSettlesThePlanet) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.step_dy);
         place(9, 250, 380, 30, 50);
-        orbit_planet = 9;
-        orbit_angle = 0.0f;
-        step_dy = c.step_dy;
+        world.orbit_planet = 9;
+        world.orbit_angle = 0.0f;
+        world.step_dy = c.step_dy;
         steps(1500, 1.0f / 30);
-        EXPECT_NEAR(window_height - planets[9].sprite.y, c.settles_at, 0.01f);
-        EXPECT_NEAR(scroll_speed + step_dy, 0.0f, 1e-3f);
-        EXPECT_EQ(step_dy, c.step_dy);
-        EXPECT_EQ(orbit_planet, 9);
+        EXPECT_NEAR(window_height - world.planets[9].sprite.y, c.settles_at, 0.01f);
+        EXPECT_NEAR(world.scroll_speed + world.step_dy, 0.0f, 1e-3f);
+        EXPECT_EQ(world.step_dy, c.step_dy);
+        EXPECT_EQ(world.orbit_planet, 9);
     }
 }
 
@@ -330,21 +332,21 @@ TEST_F(Flight, CirclingScrollSettlesThePlanet) {
 TEST_F(Flight, SatelliteAtTheCentreStaysPut) {
     place(3, 280, 260, 20, 30);
     put_satellite(280, 260);
-    sat_vx = sat_vy = 0.0f;
+    world.sat_vx = world.sat_vy = 0.0f;
     steps(1, 0.0f);
-    ASSERT_EQ(orbit_planet, 3);
-    EXPECT_TRUE(std::isnan(orbit_angle));
+    ASSERT_EQ(world.orbit_planet, 3);
+    EXPECT_TRUE(std::isnan(world.orbit_angle));
     for (int frame = 0; frame < 5; frame++) {
         place(3, 280, 260, 20, 30);
         steps(1, 1.0f / 30);
-        EXPECT_EQ(orbit_planet, 3);
-        EXPECT_EQ(sat_sprite.x, 280.0f);
-        EXPECT_EQ(sat_sprite.y, 260.0f);
+        EXPECT_EQ(world.orbit_planet, 3);
+        EXPECT_EQ(world.sat_sprite.x, 280.0f);
+        EXPECT_EQ(world.sat_sprite.y, 260.0f);
     }
-    launch_toward(280, 0);
+    world_launch(280, 0);
     steps(1, 0.5f);
-    EXPECT_EQ(orbit_planet, -1);
-    EXPECT_GT(sat_sprite.y, 260.0f);
+    EXPECT_EQ(world.orbit_planet, -1);
+    EXPECT_GT(world.sat_sprite.y, 260.0f);
 }
 
 } // namespace

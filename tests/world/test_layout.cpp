@@ -8,7 +8,7 @@
 
 #include "render/gl_state.h"
 #include "tests/world/rng_inverse.h"
-#include "tests/world/world_sim.h"
+#include "tests/world/quiet_stdout.h"
 #include "world/rng.h"
 #include "world/world.h"
 
@@ -18,6 +18,17 @@ void lay_out(uint32_t seed) {
     rng_seed(seed);
     QuietStdout quiet;
     init_game_vars();
+}
+
+// Filled as a creator fills a sprite: visible at full strength, no fade, the whole texture.
+void expect_ready(const Sprite &s, int texture) {
+    EXPECT_EQ(s.texture, texture);
+    EXPECT_EQ(s.visible, 1);
+    EXPECT_EQ(s.alpha, 1.0f);
+    EXPECT_EQ(s.fade_speed, 0.0f);
+    EXPECT_EQ(s.u_offset, 0.0f);
+    EXPECT_EQ(s.u_span, 1.0f);
+    EXPECT_EQ(s.v_span, 1.0f);
 }
 
 TEST(Layout, LogsOneLinePerRun) {
@@ -30,13 +41,13 @@ TEST(Layout, LogsOneLinePerRun) {
 TEST(Layout, SameSeedSamePlanets) {
     static Planet first[PLANET_COUNT];
     lay_out(4242);
-    std::memcpy(first, planets, sizeof planets);
+    std::memcpy(first, world.planets, sizeof world.planets);
     lay_out(4242);
-    EXPECT_EQ(std::memcmp(first, planets, sizeof planets), 0);
+    EXPECT_EQ(std::memcmp(first, world.planets, sizeof world.planets), 0);
 
     // Seed 0 lets the generator run on, so the next layout is another one.
     lay_out(0);
-    EXPECT_NE(std::memcmp(first, planets, sizeof planets), 0);
+    EXPECT_NE(std::memcmp(first, world.planets, sizeof world.planets), 0);
 }
 
 TEST(Layout, UsesFourDrawsPerPlanet) {
@@ -53,30 +64,25 @@ TEST(Layout, StartPlanetIsFixed) {
     for (uint32_t seed : {1u, 2u, 1804289383u, 4000000000u}) {
         SCOPED_TRACE(seed);
         lay_out(seed);
-        const Planet &p = planets[0];
+        const Planet &p = world.planets[0];
         EXPECT_EQ(p.size, 20.0f);
         EXPECT_EQ(p.capture_radius, 30.0f);
         EXPECT_EQ(p.sprite.x, 320.0f);
         EXPECT_EQ(p.sprite.y, 320.0f);
-        EXPECT_EQ(p.sprite.texture, TEX_MARS);
-        EXPECT_EQ(p.sprite.visible, 1);
-        EXPECT_EQ(p.sprite.alpha, 1.0f);
+        expect_ready(p.sprite, TEX_MARS);
         EXPECT_EQ(p.sprite.angle, 0.0f);
-        EXPECT_EQ(p.sprite.fade_speed, 0.0f);
-        EXPECT_EQ(p.sprite.u_offset, 0.0f);
-        EXPECT_EQ(p.sprite.u_span, 1.0f);
-        EXPECT_EQ(p.sprite.v_span, 1.0f);
     }
 }
 
 TEST(Layout, PlanetsStandOneEvery240Pixels) {
     for (uint32_t seed : {3u, 77777u}) {
         lay_out(seed);
-        EXPECT_EQ(planets[1].sprite.y, 90.0f);
-        EXPECT_EQ(planets[2].sprite.y, -150.0f);
-        EXPECT_EQ(planets[3].sprite.y, -390.0f);
+        EXPECT_EQ(world.planets[1].sprite.y, 90.0f);
+        EXPECT_EQ(world.planets[2].sprite.y, -150.0f);
+        EXPECT_EQ(world.planets[3].sprite.y, -390.0f);
         for (int i = 1; i < PLANET_COUNT; i++) {
-            ASSERT_EQ(planets[i].sprite.y, static_cast<float>(330 - 240 * i)) << "planet " << i;
+            ASSERT_EQ(world.planets[i].sprite.y, static_cast<float>(330 - 240 * i))
+                << "planet " << i;
         }
     }
 }
@@ -87,7 +93,7 @@ TEST(Layout, DrawsCoverTheirRanges) {
     for (uint32_t seed = 1; seed <= 100; seed++) {
         lay_out(seed * 2654435761u);
         for (int i = 1; i < PLANET_COUNT; i++) {
-            const Planet &p = planets[i];
+            const Planet &p = world.planets[i];
             ASSERT_EQ(p.size, static_cast<float>(static_cast<int>(p.size)));
             ASSERT_EQ(p.capture_radius, static_cast<float>(static_cast<int>(p.capture_radius)));
             ASSERT_EQ(p.sprite.x, static_cast<float>(static_cast<int>(p.sprite.x)));
@@ -116,7 +122,7 @@ TEST(Layout, DrawsCoverTheirRanges) {
 TEST(Layout, SeedOneFirstPlanetSize) {
     // The first draw after seeding with 1 is 0.3698830718289631: trunc(11.47) + 20.
     lay_out(1);
-    EXPECT_EQ(planets[1].size, 31.0f);
+    EXPECT_EQ(world.planets[1].size, 31.0f);
 }
 
 // A draw of 1 or more comes from the five states M and up. The seeds are found by walking the
@@ -139,7 +145,7 @@ TEST(Layout, DrawsOfOneOrMore) {
         }
         ASSERT_NE(seed, 0u) << "no seed reaches a state from M up";
         lay_out(seed);
-        const Planet &p = planets[c.planet];
+        const Planet &p = world.planets[c.planet];
         switch (c.field) {
             case SIZE:
                 EXPECT_EQ(p.size, 51.0f);
@@ -160,33 +166,28 @@ TEST(Layout, DrawsOfOneOrMore) {
 
 TEST(Layout, RunStartsAtRestAboveTheStartPlanet) {
     // Leftovers of an earlier run, which a new run resets or keeps as they are.
-    orbit_planet = 12;
-    sat_vx = 55.0f;
-    sat_vy = -3.0f;
-    sat_sprite = {};
-    sat_sprite.angle = 123.0f;
-    sat_sprite.x = 17.0f;
-    orbit_angle = 45.0f;
-    scroll_speed = 2.5f;
-    step_dy = -1.25f;
+    world.orbit_planet = 12;
+    world.sat_vx = 55.0f;
+    world.sat_vy = -3.0f;
+    world.sat_sprite = {};
+    world.sat_sprite.angle = 123.0f;
+    world.sat_sprite.x = 17.0f;
+    world.orbit_angle = 45.0f;
+    world.scroll_speed = 2.5f;
+    world.step_dy = -1.25f;
     lay_out(8);
 
-    EXPECT_EQ(sat_sprite.x, 320.0f);
-    EXPECT_EQ(sat_sprite.y, 320.0f);
-    EXPECT_EQ(sat_sprite.texture, TEX_SAT);
-    EXPECT_EQ(sat_sprite.visible, 1);
-    EXPECT_EQ(sat_sprite.alpha, 1.0f);
-    EXPECT_EQ(sat_sprite.fade_speed, 0.0f);
-    EXPECT_EQ(sat_sprite.u_span, 1.0f);
-    EXPECT_EQ(sat_sprite.v_span, 1.0f);
-    EXPECT_EQ(orbit_planet, -1);
-    EXPECT_EQ(sat_vx, 0.0f);
-    EXPECT_EQ(sat_vy, 0.0f);
+    EXPECT_EQ(world.sat_sprite.x, 320.0f);
+    EXPECT_EQ(world.sat_sprite.y, 320.0f);
+    expect_ready(world.sat_sprite, TEX_SAT);
+    EXPECT_EQ(world.orbit_planet, -1);
+    EXPECT_EQ(world.sat_vx, 0.0f);
+    EXPECT_EQ(world.sat_vy, 0.0f);
 
-    EXPECT_EQ(sat_sprite.angle, 123.0f);
-    EXPECT_EQ(orbit_angle, 45.0f);
-    EXPECT_EQ(scroll_speed, 2.5f);
-    EXPECT_EQ(step_dy, -1.25f);
+    EXPECT_EQ(world.sat_sprite.angle, 123.0f);
+    EXPECT_EQ(world.orbit_angle, 45.0f);
+    EXPECT_EQ(world.scroll_speed, 2.5f);
+    EXPECT_EQ(world.step_dy, -1.25f);
 }
 
 } // namespace

@@ -9,21 +9,17 @@
 #include <cstdlib>   // Required for: std::rand
 #include <vector>    // Required for: std::vector
 
-#include "tests/world/world_sim.h"
+#include "render/screen.h"
+#include "tests/world/quiet_stdout.h"
 #include "world/flight.h"
-#include "world/rng.h"
 #include "world/world.h"
 
 namespace {
 
-constexpr float LOSS_DEPTH = -200.0f;
-
 // A new run as the shell starts one.
 void start_run(uint32_t seed) {
-    rng_seed(seed);
-    distance_run = 0.0f;
     QuietStdout quiet;
-    init_game_vars();
+    world_start_run(seed);
 }
 
 struct Outcome {
@@ -36,13 +32,13 @@ struct Outcome {
 Outcome fly(float dt, int max_frames) {
     Outcome out{0, -1, false};
     while (out.frames < max_frames) {
-        step_frame(dt);
+        world_step(dt);
         out.frames++;
-        if (orbit_planet != -1) {
-            out.caught_by = orbit_planet;
+        if (world.orbit_planet != -1) {
+            out.caught_by = world.orbit_planet;
             return out;
         }
-        if (distance_run < LOSS_DEPTH) {
+        if (world_lost()) {
             out.lost = true;
             return out;
         }
@@ -84,8 +80,7 @@ constexpr int FLIGHT_FRAMES = 1500;
 // planet above k. The aims are tried on a grid, nearest to the next planet's centre first; the
 // world is put back as it was after each trial.
 bool find_aim(int k, float dt, Aim *aim) {
-    WorldSnapshot before;
-    save_world(&before);
+    const World before = world;
     std::vector<Aim> aims;
     for (int x = 0; x <= window_width; x += AIM_GRID) {
         for (int y = 0; y <= window_height; y += AIM_GRID) {
@@ -93,16 +88,16 @@ bool find_aim(int k, float dt, Aim *aim) {
         }
     }
     // A planet's y is measured down from the top edge, as the pointer's is.
-    const Planet &next = planets[k + 1];
+    const Planet &next = world.planets[k + 1];
     const float tx = next.sprite.x;
     const float ty = next.sprite.y;
     std::sort(aims.begin(), aims.end(), [&](const Aim &a, const Aim &b) {
         return planar_distance(a.x, a.y, tx, ty) < planar_distance(b.x, b.y, tx, ty);
     });
     for (const Aim &a : aims) {
-        launch_toward(a.x, a.y);
+        world_launch(a.x, a.y);
         const Outcome out = fly(dt, FLIGHT_FRAMES);
-        restore_world(before);
+        world = before;
         if (out.caught_by > k) {
             *aim = a;
             return true;
@@ -137,21 +132,21 @@ Climb climb(uint32_t seed, float dt, int goal) {
         // little, for up to two turns.
         int next_try = 0;
         for (int waited = 0; waited < 2 * turn_frames && !found; waited++) {
-            const float centre_y = window_height - planets[k].sprite.y;
-            const bool settled = std::fabs(scroll_speed + step_dy) < 0.5f;
-            if (waited >= next_try && settled && sat_sprite.y > centre_y) {
+            const float centre_y = window_height - world.planets[k].sprite.y;
+            const bool settled = std::fabs(world.scroll_speed + world.step_dy) < 0.5f;
+            if (waited >= next_try && settled && world.sat_sprite.y > centre_y) {
                 found = find_aim(k, dt, &aim);
                 next_try = waited + 10;
             }
             if (!found) {
-                step_frame(dt);
+                world_step(dt);
             }
         }
         if (!found) {
             result.stuck = true;
             return result;
         }
-        launch_toward(aim.x, aim.y);
+        world_launch(aim.x, aim.y);
         const Outcome out = fly(dt, FLIGHT_FRAMES);
         if (out.caught_by <= k) {
             return result;

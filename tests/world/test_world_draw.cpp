@@ -13,8 +13,7 @@
 #include "render/screen.h"
 #include "render/sprite.h"
 #include "tests/support/gl_context.h"
-#include "tests/world/world_sim.h"
-#include "world/rng.h"
+#include "tests/world/quiet_stdout.h"
 #include "world/world.h"
 #include "world/world_draw.h"
 
@@ -137,21 +136,19 @@ class WorldDraw : public GlTest {
     // The first game of every run of the program: planet 1 stands at x 174, clear of the
     // satellite.
     static void start_first_game() {
-        rng_seed(1804289383u);
-        distance_run = 0.0f;
         QuietStdout quiet;
-        init_game_vars();
+        world_start_run(1804289383u);
     }
 
     // Every planet out of sight and the satellite still at (100, 160), where the view holds.
     static void empty_sky() {
         start_first_game();
-        for (Planet &p : planets) {
+        for (Planet &p : world.planets) {
             p.sprite.x = -100000.0f;
         }
-        sat_sprite.x = 100.0f;
-        sat_sprite.y = 160.0f;
-        step_dy = 0.0f;
+        world.sat_sprite.x = 100.0f;
+        world.sat_sprite.y = 160.0f;
+        world.step_dy = 0.0f;
     }
 
     static void frame(float dt) {
@@ -162,7 +159,7 @@ class WorldDraw : public GlTest {
 
 TEST_F(WorldDraw, FirstFrameGeometry) {
     start_first_game();
-    const Planet p1 = planets[1];
+    const Planet p1 = world.planets[1];
     ASSERT_EQ(p1.sprite.x, 174.0f);
     const std::vector<FeedbackItem> items = feedback_capture([] { frame(0.0f); });
     const std::vector<DrawnQuad> q = quads_of(items);
@@ -185,7 +182,7 @@ TEST_F(WorldDraw, FirstFrameGeometry) {
     EXPECT_EQ(q[6].alpha, 0.5f);
 
     // The planets' own records are untouched by the drawing's fade write-back.
-    EXPECT_EQ(planets[0].sprite.alpha, 1.0f);
+    EXPECT_EQ(world.planets[0].sprite.alpha, 1.0f);
 }
 
 TEST_F(WorldDraw, FirstFramePicture) {
@@ -217,7 +214,7 @@ TEST_F(WorldDraw, FirstFramePicture) {
 
 TEST_F(WorldDraw, BigPlanetInsideItsRing) {
     empty_sky();
-    Planet &p = planets[3];
+    Planet &p = world.planets[3];
     p.sprite.x = 320.0f;
     p.sprite.y = window_height - 240.0f;
     p.size = 50.0f;
@@ -249,7 +246,7 @@ TEST_F(WorldDraw, PointerAndAimingLine) {
         empty_sky();
         mouse_x = c.mx;
         mouse_y = c.my;
-        scroll_speed = 2.0f;
+        world.scroll_speed = 2.0f;
         const std::vector<FeedbackItem> items = feedback_capture([] { frame(0.0f); });
         const std::vector<DrawnQuad> q = quads_of(items);
         ASSERT_EQ(q.size(), 3u);

@@ -1,23 +1,21 @@
 // Benchmarks of the world: the rules of one play frame, and one whole drawn play frame.
 //
-// The satellite step prints a debug line every frame, and Google Benchmark writes its report to
-// standard output too: file descriptor 1 goes to /dev/null only while a benchmark's loop runs.
-// bench_world needs a display for the drawn frame (make bench runs it under Xvfb).
+// The satellite step prints a debug line every frame: standard output goes to /dev/null, and the
+// report is written to standard error. bench_world needs a display for the drawn frame (make
+// bench runs it under Xvfb).
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>      // Required for: glFinish, texture set-up
 #include <GL/glu.h>     // Required for: gluBuild2DMipmaps
 #include <GLFW/glfw3.h> // Required for: the hidden window and its context
 #include <cmath>        // Required for: std::sqrt
-#include <cstdio>       // Required for: std::fflush, std::fprintf
+#include <cstdio>       // Required for: std::freopen
+#include <iostream>     // Required for: std::cerr
 #include <vector>       // Required for: std::vector
 
 #include "render/gl_state.h"
-#include "world/flight.h"
-#include "world/rng.h"
 #include "world/world.h"
 #include "world/world_draw.h"
-#include "tests/world/world_sim.h"
 
 // ----------------------------------------------------------------------------------------------
 // Helpers
@@ -32,13 +30,11 @@ constexpr uint32_t FIRST_GAME_SEED = 1804289383u;
 // A new run of the first game; when `circling`, played at 30 fps until planet 0 has caught the
 // satellite, else left at its start.
 void start_run(bool circling) {
-    rng_seed(FIRST_GAME_SEED);
-    distance_run = 0.0f;
     mouse_x = 400.0f;
     mouse_y = 100.0f;
-    init_game_vars();
-    while (circling && orbit_planet == -1) {
-        step_frame(1.0f / 30);
+    world_start_run(FIRST_GAME_SEED);
+    while (circling && world.orbit_planet == -1) {
+        world_step(1.0f / 30);
     }
 }
 
@@ -52,18 +48,16 @@ constexpr int REPLAY_FRAMES = 150;
 void BM_SatelliteStepAndScroll(benchmark::State &state) {
     const bool circling = state.range(0) == 1;
     const float dt = circling ? 1.0f / 30 : 1.0f / 60;
-    QuietStdout quiet;
     start_run(circling);
-    WorldSnapshot start;
-    save_world(&start);
+    const World start = world;
     int frame = 0;
     for (auto _ : state) {
-        step_frame(dt);
-        benchmark::DoNotOptimize(sat_sprite);
+        world_step(dt);
+        benchmark::DoNotOptimize(world.sat_sprite);
         // A restore of 21 KB every 150 frames: well under 1% of the time measured.
         if (++frame == REPLAY_FRAMES) {
             frame = 0;
-            restore_world(start);
+            world = start;
         }
     }
     state.SetLabel(circling ? "circling, 30 fps" : "free flight, 60 fps");
@@ -132,17 +126,15 @@ void BM_WorldFrame(benchmark::State &state) {
         state.SkipWithError("no display: run under tests/support/with-display");
         return;
     }
-    QuietStdout quiet;
     start_run(true);
-    WorldSnapshot start;
-    save_world(&start);
+    const World start = world;
     int frame = 0;
     for (auto _ : state) {
         world_frame(1.0f / 30);
         glFinish();
         if (++frame == REPLAY_FRAMES) {
             frame = 0;
-            restore_world(start);
+            world = start;
         }
     }
     state.SetLabel("circling, 30 fps, glFinish");
@@ -151,4 +143,18 @@ BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::ConsoleReporter report;
+    report.SetOutputStream(&std::cerr);
+    report.SetErrorStream(&std::cerr);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks(&report);
+    benchmark::Shutdown();
+    return 0;
+}

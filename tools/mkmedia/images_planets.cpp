@@ -2,6 +2,8 @@
 
 #include "tools/mkmedia/paint.h"
 
+#include "math/pi.h"
+
 #include <algorithm> // Required for: std::min, std::max
 #include <cmath> // Required for: std::sqrt, std::asin, std::atan2, std::acos, std::pow, std::cos
 
@@ -10,7 +12,6 @@
 // ----------------------------------------------------------------------------------------------
 
 static constexpr int PLANET_SIZE = 256;
-static constexpr float PI = 3.14159265f;
 
 enum PlanetKind { JUPITER, MARS, MERCURY, NEPTUNE, PLUTO, VENUS, PLANET_KINDS };
 
@@ -88,11 +89,11 @@ static V3 to_body(const PlanetLook &look, V3 n) {
 static V2 local_offset(V3 p, float lat0, float lon0) {
     const float lat = std::asin(clampf(p.y, -1.0f, 1.0f));
     float dlon = std::atan2(p.x, p.z) - lon0;
-    while (dlon > PI) {
-        dlon -= 2 * PI;
+    while (dlon > MATH_PI_F) {
+        dlon -= 2 * MATH_PI_F;
     }
-    while (dlon < -PI) {
-        dlon += 2 * PI;
+    while (dlon < -MATH_PI_F) {
+        dlon += 2 * MATH_PI_F;
     }
     return V2{dlon * std::cos(lat), lat - lat0};
 }
@@ -135,7 +136,7 @@ static CraterField make_craters(uint32_t seed, int count, float smallest, float 
     uint32_t s = seed;
     for (int i = 0; i < count; ++i) {
         const float z = scatter_next(s) * 2.0f - 1.0f;
-        const float a = scatter_next(s) * 2.0f * PI;
+        const float a = scatter_next(s) * 2.0f * MATH_PI_F;
         const float r = std::sqrt(1.0f - z * z);
         Crater &k = f.craters[i];
         k.c = V3{r * std::cos(a), z, r * std::sin(a)};

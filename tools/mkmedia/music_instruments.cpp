@@ -2,6 +2,8 @@
 
 #include "tools/mkmedia/music_xm.h"
 
+#include "math/pi.h"
+
 #include <algorithm> // Required for: std::max, std::min
 #include <cmath>     // Required for: std::sin, std::cos, std::exp, std::pow, std::log2, std::lround
 #include <initializer_list> // Required for: std::initializer_list
@@ -11,7 +13,6 @@
 // Constants
 // ----------------------------------------------------------------------------------------------
 
-static constexpr double PI = 3.14159265358979323846;
 // Middle C, the pitch every tonal sample sounds at note C-4.
 static constexpr double C4_HZ = 261.6255653;
 // XM plays a sample at this rate for note C-4 with no relative note or finetune.
@@ -74,7 +75,7 @@ static void store_frames(XmInstrument &ins, const std::vector<float> &buf) {
 template <typename Gain>
 static void add_partial(std::vector<float> &buf, int loop, int cycles, float amp, double phase,
                         Gain gain) {
-    const double step = 2.0 * PI * cycles / loop;
+    const double step = 2.0 * MATH_PI * cycles / loop;
     for (size_t n = 0; n < buf.size(); ++n) {
         // Reduce the frame index by the loop first: the angle stays small and exact.
         const double angle = step * static_cast<double>(n % static_cast<size_t>(loop)) + phase;
@@ -104,7 +105,7 @@ struct Svf {
 
 static void svf_step(Svf &f, float in, float cutoff_hz, float q, float rate, float &low,
                      float &band, float &high) {
-    const float k = 2.0f * static_cast<float>(std::sin(PI * cutoff_hz / rate));
+    const float k = 2.0f * static_cast<float>(std::sin(MATH_PI * cutoff_hz / rate));
     f.low += k * f.band;
     high = in - f.low - f.band / q;
     f.band += k * high;
@@ -147,7 +148,7 @@ static XmInstrument make_pad() {
     for (int v : voices) {
         for (int h = 1; h <= 18; ++h) {
             const float amp = 1.0f / h / (1.0f + (h / 4.0f) * (h / 4.0f));
-            const double phase = PI * (noise_next() + 1.0f);
+            const double phase = MATH_PI * (noise_next() + 1.0f);
             add_partial(buf, loop, v * h, amp, phase, steady);
         }
     }
@@ -260,7 +261,7 @@ static XmInstrument make_kick() {
     for (size_t n = 0; n < len; ++n) {
         const double t = n / DRUM_RATE;
         const double freq = 42.0 + 100.0 * std::exp(-t / 0.035);
-        phase += 2.0 * PI * freq / DRUM_RATE;
+        phase += 2.0 * MATH_PI * freq / DRUM_RATE;
         const double amp = std::min(1.0, t / 0.002) * std::exp(-t / 0.15);
         buf[n] = static_cast<float>(amp * std::sin(phase));
     }
@@ -281,7 +282,7 @@ static XmInstrument make_snare() {
         svf_step(f, noise_next(), 2600.0f, 0.9f, static_cast<float>(DRUM_RATE), low, band, high);
         const double rise = std::min(1.0, t / 0.003);
         const double hiss = rise * std::exp(-t / 0.08);
-        const double body = rise * std::exp(-t / 0.035) * std::sin(2.0 * PI * 185.0 * t);
+        const double body = rise * std::exp(-t / 0.035) * std::sin(2.0 * MATH_PI * 185.0 * t);
         buf[n] = static_cast<float>(hiss * band + 0.5 * body);
     }
     finish_drum(ins, buf, 882);
@@ -316,7 +317,7 @@ static XmInstrument make_wind() {
     Svf f1, f2;
     for (size_t n = 0; n < raw.size(); ++n) {
         const size_t pos = (n + loop - warm % loop) % loop;
-        const double sweep = 0.5 - 0.5 * std::cos(2.0 * PI * pos / loop);
+        const double sweep = 0.5 - 0.5 * std::cos(2.0 * MATH_PI * pos / loop);
         const float cutoff = static_cast<float>(500.0 + 900.0 * sweep);
         float low, band, high;
         svf_step(f1, noise_next(), cutoff, 3.0f, static_cast<float>(WIND_RATE), low, band, high);
@@ -332,7 +333,7 @@ static XmInstrument make_wind() {
     }
     // Equal-power cross-fade: uncorrelated noise keeps its loudness through it.
     for (size_t j = 0; j < fade; ++j) {
-        const double w = 0.5 * PI * (j + 0.5) / fade;
+        const double w = 0.5 * MATH_PI * (j + 0.5) / fade;
         buf[loop - fade + j] = static_cast<float>(std::cos(w) * x[loop + j] + std::sin(w) * x[j]);
     }
     store_frames(ins, buf);
