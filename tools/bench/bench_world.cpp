@@ -11,6 +11,7 @@
 #include <cmath>        // Required for: std::sqrt
 #include <cstdio>       // Required for: std::freopen
 #include <iostream>     // Required for: std::cerr
+#include <unistd.h>     // Required for: isatty
 #include <vector>       // Required for: std::vector
 
 #include "render/gl_state.h"
@@ -148,7 +149,9 @@ int main(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    benchmark::ConsoleReporter report;
+    // Colour only on a terminal: the report is read from logs as well.
+    benchmark::ConsoleReporter report(isatty(2) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                : benchmark::ConsoleReporter::OO_Tabular);
     report.SetOutputStream(&std::cerr);
     report.SetErrorStream(&std::cerr);
     if (std::freopen("/dev/null", "w", stdout) == nullptr) {
