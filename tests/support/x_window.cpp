@@ -1,11 +1,13 @@
-// Test support: finding top-level X windows by their title with xwininfo.
+// Test support: finding top-level X windows by their title with xwininfo, and answering boxes.
 
 #include "tests/support/x_window.h"
 
 #include <gtest/gtest.h> // Required for: testing::TempDir
-#include <unistd.h>      // Required for: getpid
+#include <signal.h>      // Required for: kill, SIGTERM
+#include <spawn.h>       // Required for: posix_spawnp
+#include <sys/wait.h>    // Required for: waitpid
+#include <unistd.h>      // Required for: getpid, environ
 
-#include <chrono>  // Required for: std::chrono::steady_clock, milliseconds
 #include <cstdio>  // Required for: std::remove
 #include <cstdlib> // Required for: std::system
 #include <fstream> // Required for: std::ifstream
@@ -32,27 +34,41 @@ std::string find_x_window(const std::string &caption) {
     return id;
 }
 
+// $1 caption, $2 the file of ids seen, $3 the key. xwininfo's output goes through a pipe of the
+// answerer's own, which no box process inherits.
+static const char ANSWER_SCRIPT[] = R"(
+end=$((SECONDS + 30))
+last=
+while [ "$SECONDS" -lt "$end" ]; do
+    id=$(xwininfo -name "$1" 2>/dev/null | sed -n 's/.*Window id: \([^ ]*\).*/\1/p')
+    if [ -n "$id" ]; then
+        if [ "$id" != "$last" ]; then
+            echo "$id" >>"$2"
+            last=$id
+        fi
+        xdotool key --window "$id" "$3" >/dev/null 2>&1
+    fi
+    sleep 0.1
+done
+)";
+
 BoxAnswerer::BoxAnswerer(const std::string &caption, const std::string &key) {
-    thread_ = std::thread([this, caption, key] {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        std::string last;
-        while (!done_ && std::chrono::steady_clock::now() < give_up) {
-            const std::string id = find_x_window(caption);
-            if (!id.empty()) {
-                if (id != last) {
-                    boxes_++;
-                    last = id;
-                }
-                const std::string command =
-                    "xdotool key --window " + id + " " + key + " >/dev/null 2>&1";
-                // A key that misses (the box closed after the search) needs nothing: the next
-                // search tells.
-                const int missed = std::system(command.c_str());
-                (void)missed;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    });
+    static int count = 0;
+    seen_ = testing::TempDir() + "skerrow_boxes_" + std::to_string(getpid()) + "_" +
+            std::to_string(count++);
+    std::remove(seen_.c_str());
+    const char *argv[] = {"bash",          "-c",          ANSWER_SCRIPT, "box-answerer",
+                          caption.c_str(), seen_.c_str(), key.c_str(),   nullptr};
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // A group of its own, so finish() stops the loop and whatever it is running at once.
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    if (posix_spawnp(&pid_, "bash", nullptr, &attr, const_cast<char *const *>(argv), environ) !=
+        0) {
+        pid_ = -1;
+    }
+    posix_spawnattr_destroy(&attr);
 }
 
 BoxAnswerer::~BoxAnswerer() {
@@ -60,9 +76,16 @@ BoxAnswerer::~BoxAnswerer() {
 }
 
 int BoxAnswerer::finish() {
-    done_ = true;
-    if (thread_.joinable()) {
-        thread_.join();
+    if (pid_ > 0) {
+        kill(-pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        std::ifstream file(seen_);
+        std::string line;
+        while (std::getline(file, line)) {
+            boxes_++;
+        }
+        std::remove(seen_.c_str());
     }
     return boxes_;
 }
