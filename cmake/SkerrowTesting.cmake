@@ -1,24 +1,41 @@
 # Test registration shared by every test folder.
 #
-# skerrow_gtest(NAME <name> SOURCES <files...> LIBS <targets...> [DISPLAY] [LABELS <labels...>])
-#   Builds a GoogleTest binary and registers it with CTest as one test. DISPLAY runs it under a
-#   private Xvfb server (tests/support/with-display), for tests that need a GL context or a window.
+# skerrow_gtest(NAME <name> SOURCES <files...> LIBS <targets...> [DISPLAY] [LABELS <labels...>]
+#               [ENVIRONMENT <VAR=value...>])
+#   Builds a GoogleTest binary and registers each of its cases with CTest as <name>.<Suite>.<Case>,
+#   so a failure names its case. DISPLAY runs every case (and the listing of the cases at build
+#   time) under a private Xvfb server (tests/support/with-display), for tests that need a GL
+#   context or a window. ENVIRONMENT adds to the environment every case runs in.
+
+include(GoogleTest)
 
 set(SKERROW_WITH_DISPLAY ${CMAKE_SOURCE_DIR}/tests/support/with-display)
+set(SKERROW_TEST_ENVIRONMENT
+    "LP_NUM_THREADS=1;SKERROW_GAME_DIR=${SKERROW_GAME_DIR};SKERROW_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 
 function(skerrow_gtest)
-    cmake_parse_arguments(T "DISPLAY" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "DISPLAY" "NAME" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
     if(T_DISPLAY)
-        add_test(NAME ${T_NAME} COMMAND ${SKERROW_WITH_DISPLAY} $<TARGET_FILE:${T_NAME}>)
+        # GoogleTest's discovery puts this in front of the listing and of every case it adds.
+        set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR ${SKERROW_WITH_DISPLAY})
         set(labels display ${T_LABELS})
     else()
-        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
         set(labels unit ${T_LABELS})
     endif()
-    set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}"
-        ENVIRONMENT "LP_NUM_THREADS=1;SKERROW_GAME_DIR=${SKERROW_GAME_DIR};SKERROW_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    gtest_discover_tests(${T_NAME} TEST_PREFIX ${T_NAME}. TEST_LIST ${T_NAME}_cases
+        DISCOVERY_TIMEOUT 60)
+    # The cases are known only once the binary is built; their labels and environment (lists,
+    # which the discovery's PROPERTIES would split) are set by a script CTest reads after them.
+    set(environment ${SKERROW_TEST_ENVIRONMENT} ${T_ENVIRONMENT})
+    set(properties ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake)
+    file(WRITE ${properties}
+        "if(${T_NAME}_cases)\n"
+        "    set_tests_properties(\${${T_NAME}_cases} PROPERTIES LABELS \"${labels}\"\n"
+        "        ENVIRONMENT \"${environment}\")\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
 endfunction()
 
 # skerrow_script_test(NAME <name> SCRIPT <file> [ARGS <args...>] [TIMEOUT <s>])
@@ -30,7 +47,7 @@ function(skerrow_script_test)
     endif()
     add_test(NAME ${T_NAME} COMMAND ${SKERROW_WITH_DISPLAY} bash ${T_SCRIPT} ${T_ARGS})
     set_tests_properties(${T_NAME} PROPERTIES LABELS "e2e;display" TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "LP_NUM_THREADS=1;SKERROW_GAME_DIR=${SKERROW_GAME_DIR};SKERROW_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+        ENVIRONMENT "${SKERROW_TEST_ENVIRONMENT}")
 endfunction()
 
 # The hidden GL window and feedback capture shared by the GL tests.
