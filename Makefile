@@ -1,7 +1,8 @@
 # Skerrow: set-up, build, play, test and package on Debian 12.
 #   make play      installs what is missing, builds and starts the game
-#   make test      installs what is missing, builds and runs every test
+#   make test      installs what is missing, checks the formatting, builds and runs every test
 #   make package   installs what is missing and builds the Debian package skerrow_VERSION_ARCH.deb
+#   make format    formats the tracked C++ files with the committed .clang-format
 # Only these set-up targets install packages; a plain cmake build never does.
 
 BUILD      ?= build
@@ -16,13 +17,14 @@ PLAY_PACKAGES = $(PACKAGE_PACKAGES) libgtest-dev libbenchmark-dev
 # xfonts-base: the X core fonts that SDL's message boxes draw their text with under Xvfb.
 # openbox, wmctrl: a real window manager, for what only shows with focus, EWMH and maximising.
 TEST_PACKAGES = $(PLAY_PACKAGES) xvfb xauth xfonts-base xdotool x11-utils \
-                x11-apps imagemagick desktop-file-utils appstream man-db lintian openbox wmctrl
+                x11-apps imagemagick desktop-file-utils appstream man-db lintian openbox wmctrl \
+                clang-format
 EXTRA_PACKAGES = clang libclang-rt-14-dev valgrind libassimp-dev
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all play test build package deps deps-test deps-extra deps-package bench fuzz memcheck soak \
-        screenshots clean
+.PHONY: all play test build package deps deps-test deps-extra deps-package format format-check \
+        bench fuzz memcheck soak screenshots clean
 
 all: build
 
@@ -57,8 +59,9 @@ HARDENING = DEB_BUILD_MAINT_OPTIONS=hardening=+all; export DEB_BUILD_MAINT_OPTIO
     CXXFLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
     LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 
+# The builds' options are the presets of CMakePresets.json: default, asan and fuzz.
 $(BUILD)/CMakeCache.txt:
-	$(HARDENING) cmake -S . -B $(BUILD) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON $(CMAKE_ARGS)
+	$(HARDENING) cmake --preset default -B $(BUILD) $(CMAKE_ARGS)
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -79,20 +82,33 @@ package: deps-package
 
 ASAN_BUILD = build-asan
 SOAK_SECONDS ?= 600
-# Reports from system libraries are suppressed narrowly in these files; see their comments.
+# Reports from system libraries are suppressed narrowly in these files; see their comments. The
+# asan test preset sets the same.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=32 \
     LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-test: deps-test $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt
+# The C++ files git tracks; clang-format reads the committed .clang-format beside them.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
+
+format:
+	$(call install_missing,clang-format)
+	clang-format -i $(FORMAT_FILES)
+
+format-check:
+	$(call install_missing,clang-format)
+	@clang-format --dry-run --Werror $(FORMAT_FILES) && echo "format: the C++ files follow .clang-format"
+
+# The plain build runs every test but the soak; the sanitizer build adds the soak (-C soak) and
+# leaves out the end-to-end scripts.
+test: deps-test format-check $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE soak
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -LE e2e
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest -C soak --output-on-failure -j $(JOBS) -LE e2e
 
 $(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DSKERROW_SANITIZE=ON -DSKERROW_BENCH=OFF \
-	    -DCMAKE_BUILD_TYPE=Debug -DSKERROW_SOAK_SECONDS=60
+	cmake --preset asan -B $(ASAN_BUILD)
 
 # The sanitizer build of the game played with random input for SOAK_SECONDS.
 soak: deps-test $(ASAN_BUILD)/CMakeCache.txt
@@ -119,7 +135,7 @@ FUZZ_SECONDS ?= 60
 
 # Builds the libFuzzer targets with clang in a folder of their own and runs each for FUZZ_SECONDS.
 fuzz: deps-extra
-	cmake -S . -B build-fuzz -DSKERROW_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --preset fuzz
 	cmake --build build-fuzz -j $(JOBS)
 	tools/fuzz/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 

@@ -2,10 +2,10 @@
 
 #include "tests/support/gl_context.h"
 
-#include <algorithm>      // Required for: std::min, std::max
+#include <algorithm> // Required for: std::min, std::max
 
-#include <GL/gl.h>       // Required for: glRenderMode, glFeedbackBuffer, glReadPixels
-#include <GLFW/glfw3.h>  // Required for: the hidden window and its context
+#include <GL/gl.h>      // Required for: glRenderMode, glFeedbackBuffer, glReadPixels
+#include <GLFW/glfw3.h> // Required for: the hidden window and its context
 
 // ----------------------------------------------------------------------------------------------
 // State
@@ -52,7 +52,8 @@ std::vector<FeedbackItem> feedback_capture(const std::function<void()> &draw) {
     std::vector<FeedbackItem> items;
     auto vertex_at = [](int at) {
         const GLfloat *f = &feedback_buffer[at];
-        return FeedbackVertex{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11]};
+        return FeedbackVertex{f[0], f[1], f[2], f[3], f[4],  f[5],
+                              f[6], f[7], f[8], f[9], f[10], f[11]};
     };
     constexpr int VERTEX_FLOATS = 12;
     int at = 0;
