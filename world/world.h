@@ -33,8 +33,8 @@ struct World {
     float distance_run = 0.0f; // net height gained in free flight
 };
 
-// The one world, as above at program start. Lives for the whole process;
-// changed only by the rule functions below and world_frame(). Nothing else resets it.
+// The one world, as above at program start. Lives for the whole process; changed only by the
+// rule functions below and world_frame(). Nothing else resets it.
 extern World world;
 
 // Pointer position in window pixels, y downwards, clamped to 0..640 / 0..480.
