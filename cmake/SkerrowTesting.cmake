@@ -28,12 +28,14 @@ function(skerrow_gtest)
         DISCOVERY_TIMEOUT 60)
     # The cases are known only once the binary is built; their labels and environment (lists,
     # which the discovery's PROPERTIES would split) are set by a script CTest reads after them.
+    # The longest case takes well under a minute under the sanitizers: a hang fails its case
+    # instead of holding up the suite.
     set(environment ${SKERROW_TEST_ENVIRONMENT} ${T_ENVIRONMENT})
     set(properties ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake)
     file(WRITE ${properties}
         "if(${T_NAME}_cases)\n"
         "    set_tests_properties(\${${T_NAME}_cases} PROPERTIES LABELS \"${labels}\"\n"
-        "        ENVIRONMENT \"${environment}\")\n"
+        "        ENVIRONMENT \"${environment}\" TIMEOUT 300)\n"
         "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
 endfunction()
