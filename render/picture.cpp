@@ -1,16 +1,19 @@
-// Showing the fixed-size picture on a framebuffer of another size: scaled to fit, centred, barred.
+// Copies of the fixed-size picture: shown scaled on a framebuffer of another size (fitted,
+// centred, barred), and kept to be put back pixel for pixel.
 
 #include "render/gl_state.h"
+#include "render/quad.h"
 #include "render/screen.h"
+#include "render/sprite.h"
 
-#include <GL/gl.h> // Required for: glCopyTexSubImage2D, the matrix and attribute stacks
+#include <GL/gl.h> // Required for: glCopyTexSubImage2D, the matrix and attribute stacks, state
 #include <cassert> // Required for: assert
 
 // ----------------------------------------------------------------------------------------------
 // Constants
 // ----------------------------------------------------------------------------------------------
 
-// The copy's texture: the next power of two up from the picture in each direction.
+// The copies' textures: the next power of two up from the picture in each direction.
 static constexpr int COPY_WIDTH = 1024;
 static constexpr int COPY_HEIGHT = 512;
 
@@ -18,7 +21,32 @@ static constexpr int COPY_HEIGHT = 512;
 // State
 // ----------------------------------------------------------------------------------------------
 
-static bool copy_made = false;
+// What the back buffer holds after a swap is undefined, so a picture to be shown again is kept
+// in a texture. The copies stay inside GL (glDrawPixels from client memory made Mesa's heap grow
+// with every copy). Each texture is made once, at its first copy.
+static bool scaled_copy_made = false;
+static bool kept_copy_made = false;
+
+// ----------------------------------------------------------------------------------------------
+// Static helpers
+// ----------------------------------------------------------------------------------------------
+
+// Copies the picture from the back buffer into texture, which is made at the first call with
+// filter for both directions; leaves texture bound.
+static void copy_picture(int texture, bool *made, GLint filter) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (!*made) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, COPY_WIDTH, COPY_HEIGHT, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                     nullptr);
+        *made = true;
+    }
+    glReadBuffer(GL_BACK);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, window_width, window_height);
+}
 
 // ----------------------------------------------------------------------------------------------
 // Public functions
@@ -49,18 +77,7 @@ void present_picture(const PictureFit &fit, int framebuffer_width, int framebuff
     }
     glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT |
                  GL_CURRENT_BIT | GL_TRANSFORM_BIT | GL_PIXEL_MODE_BIT);
-    glBindTexture(GL_TEXTURE_2D, TEX_PICTURE_COPY);
-    if (!copy_made) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, COPY_WIDTH, COPY_HEIGHT, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                     nullptr);
-        copy_made = true;
-    }
-    glReadBuffer(GL_BACK);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, window_width, window_height);
+    copy_picture(TEX_PICTURE_COPY, &scaled_copy_made, GL_LINEAR);
 
     glViewport(0, 0, framebuffer_width, framebuffer_height);
     glClearColor(0, 0, 0, 0);
@@ -82,18 +99,31 @@ void present_picture(const PictureFit &fit, int framebuffer_width, int framebuff
     const float t0 = 0.5f / COPY_HEIGHT;
     const float s1 = (window_width - 0.5f) / COPY_WIDTH;
     const float t1 = (window_height - 0.5f) / COPY_HEIGHT;
-    glBegin(GL_QUADS);
-    glTexCoord2f(s0, t0);
-    glVertex2i(fit.x, fit.y);
-    glTexCoord2f(s1, t0);
-    glVertex2i(fit.x + fit.width, fit.y);
-    glTexCoord2f(s1, t1);
-    glVertex2i(fit.x + fit.width, fit.y + fit.height);
-    glTexCoord2f(s0, t1);
-    glVertex2i(fit.x, fit.y + fit.height);
-    glEnd();
+    render_textured_quad(static_cast<float>(fit.x), static_cast<float>(fit.y),
+                         static_cast<float>(fit.x + fit.width),
+                         static_cast<float>(fit.y + fit.height), s0, t0, s1, t1);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glPopAttrib();
+}
+
+void render_keep_frame() {
+    copy_picture(TEX_FRAME_COPY, &kept_copy_made, GL_NEAREST);
+}
+
+void render_restore_frame() {
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glViewport(0, 0, window_width, window_height);
+    begin_2d();
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, TEX_FRAME_COPY);
+    glColor4f(1, 1, 1, 1);
+    const float s = static_cast<float>(window_width) / COPY_WIDTH;
+    const float t = static_cast<float>(window_height) / COPY_HEIGHT;
+    render_textured_quad(0, 0, window_width, window_height, 0, 0, s, t);
+    end_2d();
+    glEnable(GL_DEPTH_TEST);
 }

@@ -25,7 +25,8 @@ PictureFit fit_picture(int framebuffer_width, int framebuffer_height);
 // when the framebuffer is the picture's own size.
 void present_picture(const PictureFit &fit, int framebuffer_width, int framebuffer_height);
 
-// Copies the window's picture from the back buffer into the TEX_FRAME_COPY texture.
+// Keeps the picture in the back buffer's lower-left window_width x window_height pixels in the
+// TEX_FRAME_COPY texture.
 void render_keep_frame();
 
 // Puts the picture kept by render_keep_frame() back over the whole window, pixel for pixel, in
