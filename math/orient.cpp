@@ -4,7 +4,8 @@
 
 #include "math/pi.h"
 
-#include <cmath> // Required for: std::sqrt, std::sin, std::cos
+#include <cassert> // Required for: assert
+#include <cmath>   // Required for: std::sqrt, std::sin, std::cos
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
@@ -85,6 +86,8 @@ void orient_copy(OrientationFrame *dst, const OrientationFrame *src) {
 }
 
 void orient_multiply(OrientationFrame *a, const OrientationFrame *b) {
+    // The product is written into a while b is still read.
+    assert(a != b);
     const OrientationFrame old = *a;
     for (int c = 0; c < 4; c++) {
         for (int r = 0; r < 4; r++) {

@@ -3,6 +3,7 @@
 #include "math/orient.h"
 
 #include <GL/gl.h> // Required for: glGetFloatv, glMatrixMode, glPushMatrix, glLoadMatrixf, glRotatef
+#include <cassert> // Required for: assert
 
 void orient_get_modelview(OrientationFrame *f) {
     glGetFloatv(GL_MODELVIEW_MATRIX, f->m);
@@ -21,6 +22,13 @@ void orient_get_modelview_projection(OrientationFrame *f) {
 
 void orient_rotate_axis_gl(OrientationFrame *f, float ax, float ay, float az, float degrees) {
     glMatrixMode(GL_MODELVIEW);
+#ifndef NDEBUG
+    GLint depth = 0;
+    GLint max_depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &max_depth);
+    assert(depth < max_depth);
+#endif
     glPushMatrix();
     glLoadMatrixf(f->m);
     glRotatef(degrees, ax, ay, az);

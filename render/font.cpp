@@ -5,6 +5,7 @@
 #include "render/quad.h"
 
 #include <GL/gl.h> // Required for: display lists, glCallLists, matrix stacks
+#include <cassert> // Required for: assert
 #include <cstring> // Required for: std::strlen
 
 // ----------------------------------------------------------------------------------------------
@@ -41,6 +42,7 @@ void build_font(int texture) {
 }
 
 void print_text(int x, int y, const char *text, int set) {
+    assert(set >= 0);
     if (set > 1) {
         set = 1;
     }

@@ -6,7 +6,8 @@
 #include "render/quad.h"
 #include "render/screen.h"
 
-#include <GL/gl.h> // Required for: immediate-mode lines, glBlendFunc, glViewport
+#include <GL/gl.h> // Required for: immediate-mode lines, glBlendFunc, glViewport, glIsEnabled
+#include <cassert> // Required for: assert
 #include <cmath>   // Required for: std::sin, std::cos, std::sqrt
 
 // ----------------------------------------------------------------------------------------------
@@ -31,6 +32,7 @@ DriftLayer drift_layers[20];
 // ----------------------------------------------------------------------------------------------
 
 void draw_drift_layer(DriftLayer *layer, int screen_width, double frame_time) {
+    assert(glIsEnabled(GL_TEXTURE_2D) && glIsEnabled(GL_BLEND));
     if (layer->visible == 0) {
         return;
     }
@@ -97,6 +99,7 @@ void draw_fullscreen_texture(const Sprite *sprite, int width, int height) {
 }
 
 void draw_letterbox_bars(int width, int height, int band_y, int band_height) {
+    assert(!glIsEnabled(GL_TEXTURE_2D));
     const int top = band_y + band_height;
     glColor3f(0.0f, 0.0f, 0.0f);
     render_quad(0, 0, width, band_y);

@@ -7,8 +7,9 @@
 #include "render/screen.h"
 #include "world/world.h"
 
-#include <cmath>  // Required for: std::atan, sin, cos, sqrt, fmod, trunc, fabs
-#include <cstdio> // Required for: std::printf
+#include <cassert> // Required for: assert
+#include <cmath>   // Required for: std::atan, sin, cos, sqrt, fmod, trunc, fabs
+#include <cstdio>  // Required for: std::printf
 
 // ----------------------------------------------------------------------------------------------
 // Constants
@@ -56,6 +57,7 @@ static bool fits_int(float v) {
 }
 
 static void circle_step(float dt) {
+    assert(world.orbit_planet < PLANET_COUNT);
     world.orbit_angle = world.orbit_angle + dt * orbit_speed;
     world.orbit_angle = wrap_degrees(world.orbit_angle);
 

@@ -349,4 +349,33 @@ TEST_F(Flight, SatelliteAtTheCentreStaysPut) {
     EXPECT_GT(world.sat_sprite.y, 260.0f);
 }
 
+// The launch aims from the satellite at the pointer (y downwards) with the pointer's distance as
+// the speed, and only a circling satellite can be launched.
+TEST_F(Flight, LaunchTowardsThePointer) {
+    world.orbit_planet = 0;
+    put_satellite(300, 200);
+    world_launch(380, 220);
+    EXPECT_EQ(world.orbit_planet, -1);
+    EXPECT_EQ(world.sat_vx, 80.0f);
+    EXPECT_EQ(world.sat_vy, 60.0f);
+
+    world_launch(0, 0);
+    EXPECT_EQ(world.sat_vx, 80.0f);
+    EXPECT_EQ(world.sat_vy, 60.0f);
+}
+
+// The run ends only once the net height has fallen past 200 pixels; exactly 200 still plays.
+TEST_F(Flight, LostBelowTheLossDepth) {
+    const struct {
+        float distance_run;
+        bool lost;
+    } cases[] = {
+        {0.0f, false}, {-199.5f, false}, {-200.0f, false}, {-200.01f, true}, {-5000.0f, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.distance_run);
+        world.distance_run = c.distance_run;
+        EXPECT_EQ(world_lost(), c.lost);
+    }
+}
+
 } // namespace
