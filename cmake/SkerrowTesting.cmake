@@ -24,8 +24,10 @@ function(skerrow_gtest)
     else()
         set(labels unit ${T_LABELS})
     endif()
+    # NO_PRETTY_VALUES: a parameter's bytes (pointers among them) would make a case's name
+    # change from build to build.
     gtest_discover_tests(${T_NAME} TEST_PREFIX ${T_NAME}. TEST_LIST ${T_NAME}_cases
-        DISCOVERY_TIMEOUT 60)
+        DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
     # The cases are known only once the binary is built; their labels and environment (lists,
     # which the discovery's PROPERTIES would split) are set by a script CTest reads after them.
     # The longest case takes well under a minute under the sanitizers: a hang fails its case
