@@ -2,14 +2,14 @@
 
 #include "platform/sound.h"
 
-#include <SDL2/SDL.h> // Required for: SDL_InitSubSystem, SDL_OpenAudioDevice, SDL_SetHint
-#include <atomic>     // Required for: std::atomic
-#include <cstddef>    // Required for: std::byte
-#include <cstdint>    // Required for: int16_t, uint64_t
-#include <cstring>    // Required for: std::memset
-#include <ext/stdio_filebuf.h>       // Required for: __gnu_cxx::stdio_filebuf
-#include <fcntl.h>                   // Required for: open, O_RDONLY, O_NONBLOCK, O_CLOEXEC
-#include <istream>                   // Required for: std::istream
+#include <SDL2/SDL.h>          // Required for: SDL_InitSubSystem, SDL_OpenAudioDevice, SDL_SetHint
+#include <atomic>              // Required for: std::atomic
+#include <cstddef>             // Required for: std::byte
+#include <cstdint>             // Required for: int16_t, uint64_t
+#include <cstring>             // Required for: std::memset
+#include <ext/stdio_filebuf.h> // Required for: __gnu_cxx::stdio_filebuf
+#include <fcntl.h>             // Required for: open, O_RDONLY, O_NONBLOCK, O_CLOEXEC
+#include <istream>             // Required for: std::istream
 #include <libopenmpt/libopenmpt.hpp> // Required for: openmpt::module, openmpt::probe_file_header
 #include <new>                       // Required for: placement new
 #include <ostream>                   // Required for: std::ostream
