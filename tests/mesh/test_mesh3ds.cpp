@@ -12,8 +12,8 @@
 #include <vector>  // Required for: std::vector
 
 #include "mesh/mesh3ds.h"
-#include "tests/mesh/writer_3ds.h"
 #include "tests/support/child.h"
+#include "tools/formats/writer_3ds.h"
 
 namespace {
 

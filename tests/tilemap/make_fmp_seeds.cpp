@@ -2,7 +2,7 @@
 // animations of every mode, raised columns and skipped chunks.
 //   make_fmp_seeds DIR
 
-#include "tests/tilemap/fmp_writer.h"
+#include "tools/formats/fmp_writer.h"
 
 #include "tilemap/tilemap.h"
 

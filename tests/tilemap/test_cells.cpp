@@ -2,7 +2,7 @@
 
 #include "tilemap/tilemap.h"
 
-#include "tests/tilemap/fmp_writer.h"
+#include "tools/formats/fmp_writer.h"
 
 #include <climits>
 #include <cstring>

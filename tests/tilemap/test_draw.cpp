@@ -4,7 +4,7 @@
 #include "tilemap/tilemap.h"
 
 #include "tests/support/gl_context.h"
-#include "tests/tilemap/fmp_writer.h"
+#include "tools/formats/fmp_writer.h"
 
 #include <GL/gl.h>
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include "tests/support/child.h"
 #include "tests/support/gl_context.h"
-#include "tests/tilemap/fmp_writer.h"
+#include "tools/formats/fmp_writer.h"
 
 #include <GL/gl.h>  // Required for: glGetError()
 #include <cstdio>   // Required for: std::remove()

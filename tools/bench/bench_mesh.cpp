@@ -16,7 +16,7 @@
 #endif
 
 #include "mesh/mesh3ds.h"
-#include "tests/mesh/writer_3ds.h"
+#include "tools/formats/writer_3ds.h"
 
 // The reader must beat the general importer by at least this factor.
 static const double REQUIRED_SPEEDUP = 5.0;

@@ -3,7 +3,7 @@
 
 #include "tilemap/tilemap.h"
 
-#include "tests/tilemap/fmp_writer.h"
+#include "tools/formats/fmp_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>

@@ -1,11 +1,13 @@
 // Entry of the media generator: mkmedia OUTPUT_DIR writes OUTPUT_DIR/media/*.tga and lucy.XM;
-// mkmedia --icon SIZE FILE writes the program's icon of SIZE x SIZE pixels as a PNG.
+// mkmedia --icon SIZE FILE writes the program's icon of SIZE x SIZE pixels as a PNG;
+// mkmedia --samples OUTPUT_DIR writes the viewers' sample map and mesh into OUTPUT_DIR/samples.
 
 #include "mkmedia.h"
 
 #include <cstdio>     // Required for: std::fprintf
 #include <cstdlib>    // Required for: std::strtol
 #include <sys/stat.h> // Required for: mkdir
+#include <utility>    // Required for: std::pair
 
 // Icons are drawn for the hicolor theme's sizes; nothing sensible is smaller or larger.
 static constexpr long ICON_MIN_SIZE = 16;
@@ -26,12 +28,31 @@ static int write_icon_file(const char *size_text, const char *path) {
     return 0;
 }
 
+static int write_samples(const std::string &out) {
+    const std::string samples = out + "/samples";
+    mkdir(out.c_str(), 0755);
+    mkdir(samples.c_str(), 0755);
+    for (const auto &[name, write] :
+         {std::pair{"islands.fmp", write_sample_map}, std::pair{"planet.3ds", write_sample_mesh}}) {
+        const std::string path = samples + "/" + name;
+        if (!write(path)) {
+            std::fprintf(stderr, "mkmedia: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char **argv) {
+    if (argc == 3 && std::string(argv[1]) == "--samples") {
+        return write_samples(argv[2]);
+    }
     if (argc == 4 && std::string(argv[1]) == "--icon") {
         return write_icon_file(argv[2], argv[3]);
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: mkmedia OUTPUT_DIR\n       mkmedia --icon SIZE FILE\n");
+        std::fprintf(stderr, "usage: mkmedia OUTPUT_DIR\n       mkmedia --icon SIZE FILE\n"
+                             "       mkmedia --samples OUTPUT_DIR\n");
         return 2;
     }
     const std::string out = argv[1];

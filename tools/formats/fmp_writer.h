@@ -1,4 +1,5 @@
-// A small FMP writer: builds map images in memory for the tile-map tests, seeds and benchmarks.
+// A small FMP writer: builds map images in memory for the sample map, the tile-map tests, seeds
+// and benchmarks.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +7,7 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<uint8_t>;
+#include "tools/formats/bytes.h"
 
 // A cell value as the file stores it: the byte offset of block record n.
 inline uint16_t fmp_block_cell(int n) {

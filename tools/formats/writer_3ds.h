@@ -1,16 +1,14 @@
-// Builds 3DS files byte by byte, so every test file is made in code.
+// Builds 3DS files byte by byte, so the sample mesh and every test file are made in code.
 #pragma once
 
 #include <cstdint>          // Required for: uint8_t, uint32_t
-#include <cstdio>           // Required for: FILE, fopen(), fwrite(), fclose()
 #include <cstring>          // Required for: memcpy()
 #include <initializer_list> // Required for: std::initializer_list
 #include <string>           // Required for: std::string
 #include <vector>           // Required for: std::vector
 
 #include "mesh/mesh3ds.h"
-
-using Bytes = std::vector<uint8_t>;
+#include "tools/formats/bytes.h"
 
 struct Uv {
     float u, v;
@@ -124,13 +122,4 @@ inline Bytes mesh_object(const std::string &name, const std::vector<Vec3> &vs,
                          const std::vector<MeshFace> &fs, const std::vector<Uv> &uvs) {
     return object_chunk(
         name, trimesh_chunk(cat({vertices_chunk(vs), faces_chunk(fs), mapping_chunk(uvs)})));
-}
-
-inline bool write_file(const std::string &path, const Bytes &bytes) {
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f) {
-        return false;
-    }
-    size_t n = bytes.empty() ? 0 : fwrite(bytes.data(), 1, bytes.size(), f);
-    return fclose(f) == 0 && n == bytes.size();
 }

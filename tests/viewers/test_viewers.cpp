@@ -1,0 +1,467 @@
+// The viewers run as programs on the samples and on damaged files: their figures against the
+// readers' records, the key pixels of their pictures, their refusals and exit status.
+#include <gtest/gtest.h>
+
+#include "mesh/mesh3ds.h"
+#include "tilemap/tilemap.h"
+#include "tools/formats/fmp_writer.h"
+#include "tools/formats/writer_3ds.h"
+#include "tools/mkmedia/samples.h"
+#include "tools/viewers/viewer.h"
+
+#include <cstdlib>     // Required for: std::getenv, std::abs
+#include <fcntl.h>     // Required for: open
+#include <fstream>     // Required for: std::ifstream
+#include <functional>  // Required for: std::function
+#include <map>         // Required for: std::map
+#include <sstream>     // Required for: std::istringstream, std::ostringstream
+#include <stb_image.h> // Required for: stbi_load
+#include <string>      // Required for: std::string
+#include <sys/stat.h>  // Required for: mkdir, stat
+#include <sys/wait.h>  // Required for: waitpid
+#include <unistd.h>    // Required for: fork, execv, dup2, mkdtemp
+#include <vector>      // Required for: std::vector
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string read_text(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string samples_dir() {
+    const char *dir = std::getenv("SKERROW_GAME_DIR");
+    return std::string(dir ? dir : ".") + "/samples";
+}
+
+const std::string SAMPLE_MAP = samples_dir() + "/islands.fmp";
+const std::string SAMPLE_MESH = samples_dir() + "/planet.3ds";
+
+// "key: value" lines of --info.
+std::map<std::string, std::string> info_fields(const std::string &text) {
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t colon = line.find(": ");
+        if (colon != std::string::npos) {
+            fields[line.substr(0, colon)] = line.substr(colon + 2);
+        }
+    }
+    return fields;
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> px; // RGB, top row first
+
+    const unsigned char *at(int x, int y) const {
+        return &px[(static_cast<size_t>(y) * width + x) * 3];
+    }
+};
+
+Picture load_png(const std::string &path) {
+    Picture p;
+    int channels = 0;
+    unsigned char *data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
+    if (data != nullptr) {
+        p.px.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
+        stbi_image_free(data);
+    }
+    return p;
+}
+
+int colour_distance(const unsigned char *a, const unsigned char *b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+// A temporary folder per test, where the viewers' outputs and the damaged files go.
+class ViewerTest : public ::testing::Test {
+  public:
+    std::string dir;
+
+    void SetUp() override {
+        char name[] = "/tmp/skerrow-viewer-test.XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+    }
+
+    void TearDown() override {
+        const std::string command = "rm -rf '" + dir + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // Runs the program with the arguments, no standard input, and its outputs captured.
+    Outcome run(const char *program, const std::vector<std::string> &args) {
+        const std::string out = dir + "/stdout", err = dir + "/stderr";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::vector<char *> argv = {const_cast<char *>(program)};
+            for (const std::string &a : args) {
+                argv.push_back(const_cast<char *>(a.c_str()));
+            }
+            argv.push_back(nullptr);
+            dup2(open("/dev/null", O_RDONLY), 0);
+            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            execv(program, argv.data());
+            _exit(127);
+        }
+        Outcome r;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = read_text(out);
+        r.err = read_text(err);
+        return r;
+    }
+
+    std::string file(const std::string &name, const Bytes &bytes) {
+        const std::string path = dir + "/" + name;
+        EXPECT_TRUE(write_file(path, bytes));
+        return path;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// --info: the figures of the readers' records
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(ViewerTest, MapInfoGivesTheReadersRecord) {
+    const Outcome r = run(MAPVIEW_PATH, {"--info", SAMPLE_MAP});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::map<std::string, std::string> f = info_fields(r.out);
+
+    // No GL context: the reader's uploads do nothing, its record is complete all the same.
+    ASSERT_EQ(tilemap_load_file(SAMPLE_MAP.c_str(), 100), 0);
+    const std::pair<const char *, int> figures[] = {
+        {"map_width", tile_map.map_width},
+        {"map_height", tile_map.map_height},
+        {"block_width", tile_map.block_width},
+        {"block_height", tile_map.block_height},
+        {"block_depth", tile_map.block_depth},
+        {"block_record_size", tile_map.block_record_size},
+        {"block_count", tile_map.block_count},
+        {"graphic_count", tile_map.graphic_count},
+        {"anim_count", tile_map.anim_count},
+        {"frame_count", tile_map.frame_count},
+        {"palette_bytes", tile_map.palette_bytes},
+        {"little_endian", tile_map.little_endian},
+    };
+    for (const auto &[name, value] : figures) {
+        EXPECT_EQ(f[name], std::to_string(value)) << name;
+    }
+    std::string layers;
+    for (int n = 0; n < TILEMAP_LAYERS; n++) {
+        if (tile_map.layers[n] != nullptr) {
+            layers += (layers.empty() ? "" : " ") + std::to_string(n);
+        }
+    }
+    EXPECT_EQ(f["layers"], layers);
+    EXPECT_EQ(f["file"], SAMPLE_MAP);
+    tilemap_clear();
+}
+
+TEST_F(ViewerTest, MeshInfoGivesTheReadersRecord) {
+    const Outcome r = run(MESHVIEW_PATH, {"--quiet", "--info", SAMPLE_MESH});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::string> f = info_fields(r.out);
+
+    static Mesh mesh;
+    ASSERT_EQ(load_3ds(&mesh, SAMPLE_MESH.c_str(), 1), 1);
+    EXPECT_EQ(f["name"], std::string(mesh.name));
+    EXPECT_EQ(f["vertex_count"], std::to_string(mesh.vertex_count));
+    EXPECT_EQ(f["face_count"], std::to_string(mesh.face_count));
+    EXPECT_EQ(f["faces_without_normal"], "0");
+    EXPECT_EQ(f["name"], SAMPLE_MESH_NAME);
+}
+
+// Faces with no area or with a corner past the vertex list have no normal: they are counted,
+// and left out of the bounds, the centre and the radius.
+TEST_F(ViewerTest, MeshInfoCountsFacesWithoutNormal) {
+    const std::vector<Vec3> vertices = {{0, 0, 0}, {2, 0, 0}, {0, 4, 0}, {1, 0, 0}, {9, 9, 9}};
+    const std::vector<MeshFace> faces = {{0, 1, 2}, {0, 1, 3}, {0, 1, 7}, {1, 2, 0}};
+    const std::string path =
+        file("faces.3ds", scene(mesh_object("bad", vertices, faces, std::vector<Uv>(5))));
+    const Outcome r = run(MESHVIEW_PATH, {"--quiet", "--info", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::string> f = info_fields(r.out);
+    EXPECT_EQ(f["face_count"], "4");
+    EXPECT_EQ(f["faces_without_normal"], "2");
+    EXPECT_EQ(f["low"], "0 0 0");
+    EXPECT_EQ(f["high"], "2 4 0");
+    EXPECT_EQ(f["centre"], "1 2 0");
+}
+
+// The reader's own lines come first on standard output, unless --quiet shuts them.
+TEST_F(ViewerTest, MeshReaderLinesUnlessQuiet) {
+    const Outcome loud = run(MESHVIEW_PATH, {"--info", SAMPLE_MESH});
+    ASSERT_EQ(loud.status, 0) << loud.err;
+    EXPECT_EQ(loud.out.rfind("ChunkID: 4d4d\nChunkLenght: ", 0), 0u) << loud.out.substr(0, 80);
+    EXPECT_NE(loud.out.find("Number of polygons: "), std::string::npos);
+
+    const Outcome quiet = run(MESHVIEW_PATH, {"--quiet", "--info", SAMPLE_MESH});
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.out.find("Chunk"), std::string::npos);
+    EXPECT_EQ(quiet.out.rfind("file: ", 0), 0u);
+    EXPECT_EQ(loud.out.substr(loud.out.find("file: ")), quiet.out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// --png: the pictures
+// ---------------------------------------------------------------------------------------------
+
+// The view starts at the map's top-left corner, one screen pixel per block pixel, layer 0 alone:
+// every plain ground cell in it shows its graphic's colour in its middle.
+TEST_F(ViewerTest, MapPictureShowsTheSampleBlocksInPlace) {
+    const std::string png = dir + "/map.png";
+    const Outcome r = run(MAPVIEW_PATH, {"--png", png, SAMPLE_MAP});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Picture p = load_png(png);
+    ASSERT_EQ(p.width, 640);
+    ASSERT_EQ(p.height, 480);
+
+    const std::pair<int, int> ground[] = {{SB_WATER, SG_WATER},
+                                          {SB_SAND, SG_SAND},
+                                          {SB_GRASS, SG_GRASS},
+                                          {SB_STONE, SG_STONE},
+                                          {SB_DIRT, SG_DIRT}};
+    const int b = SAMPLE_BLOCK_SIZE;
+    int checked = 0;
+    for (int y = 0; (y + 1) * b <= VIEWER_CONTENT_HEIGHT; y++) {
+        for (int x = 0; (x + 1) * b <= VIEWER_CONTENT_WIDTH; x++) {
+            for (const auto &[block, graphic] : ground) {
+                if (sample_cell(0, x, y) != block) {
+                    continue;
+                }
+                const SampleColour c = SAMPLE_GRAPHIC_COLOURS[graphic];
+                const unsigned char want[3] = {c.r, c.g, c.b};
+                // 16-bit graphics keep five or six bits of each component.
+                EXPECT_LE(colour_distance(p.at(x * b + b / 2, y * b + b / 2), want), 18)
+                    << "cell " << x << "," << y;
+                checked++;
+            }
+        }
+    }
+    EXPECT_GT(checked, 200);
+}
+
+// A window wider than the picture's shape gets black bars at the sides, the map between them.
+TEST_F(ViewerTest, MapPictureOfAnotherShapeHasBars) {
+    const std::string png = dir + "/wide.png";
+    const Outcome r = run(MAPVIEW_PATH, {"--size", "1000x500", "--png", png, SAMPLE_MAP});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Picture p = load_png(png);
+    ASSERT_EQ(p.width, 1000);
+    ASSERT_EQ(p.height, 500);
+    const unsigned char black[3] = {0, 0, 0};
+    for (int y : {5, 200, 400}) {
+        EXPECT_EQ(colour_distance(p.at(20, y), black), 0) << y;
+        EXPECT_EQ(colour_distance(p.at(980, y), black), 0) << y;
+    }
+    const SampleColour c = SAMPLE_GRAPHIC_COLOURS[SG_WATER];
+    const unsigned char water[3] = {c.r, c.g, c.b};
+    EXPECT_LE(colour_distance(p.at(515, 20), water), 18);
+}
+
+// The mesh fills the middle of the picture; the content's corners keep the background.
+TEST_F(ViewerTest, MeshPictureCoversTheMiddle) {
+    const std::string png = dir + "/mesh.png";
+    const Outcome r = run(MESHVIEW_PATH, {"--quiet", "--png", png, SAMPLE_MESH});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    const Picture p = load_png(png);
+    ASSERT_EQ(p.width, 640);
+    ASSERT_EQ(p.height, 480);
+    const unsigned char *background = p.at(2, 2);
+    for (auto [x, y] :
+         {std::pair{637, 2}, {2, VIEWER_CONTENT_HEIGHT - 3}, {637, VIEWER_CONTENT_HEIGHT - 3}}) {
+        EXPECT_EQ(colour_distance(p.at(x, y), background), 0) << x << "," << y;
+    }
+    for (auto [x, y] : {std::pair{300, 180}, {340, 190}, {290, 240}, {350, 250}}) {
+        EXPECT_GT(colour_distance(p.at(x, y), background), 60) << x << "," << y;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refused and damaged files: one line on standard error naming the file, status 1
+// ---------------------------------------------------------------------------------------------
+
+struct BadFile {
+    const char *name;
+    std::function<std::string(ViewerTest &)> make; // returns the path
+    const char *message;                           // a part of the one line expected
+};
+
+Bytes sample_bytes(const std::string &path) {
+    const std::string s = read_text(path);
+    return Bytes(s.begin(), s.end());
+}
+
+Bytes map_with(const std::function<void(FmpWriter &)> &fill) {
+    FmpWriter w;
+    fill(w);
+    return w.image();
+}
+
+Bytes small_header(int first_byte) {
+    FmpHeader h;
+    h.first_byte = first_byte;
+    return FmpWriter().header(h);
+}
+
+class BadFileTest : public ViewerTest, public ::testing::WithParamInterface<BadFile> {
+  protected:
+    // Runs the viewer with the arguments and the file, and checks the refusal.
+    void expect_refused(const char *program, std::vector<std::string> args) {
+        const BadFile &bad = GetParam();
+        const std::string path = bad.make(*this);
+        args.push_back(path);
+        const Outcome r = run(program, args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.out, "");
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_NE(r.err.find(path), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(bad.message), std::string::npos) << r.err;
+    }
+};
+
+const BadFile BAD_MAPS[] = {
+    {"missing", [](ViewerTest &t) { return t.dir + "/none.fmp"; }, "open error"},
+    {"empty", [](ViewerTest &t) { return t.file("empty.fmp", {}); }, "format error"},
+    {"directory",
+     [](ViewerTest &t) {
+         mkdir((t.dir + "/folder.fmp").c_str(), 0755);
+         return t.dir + "/folder.fmp";
+     },
+     " error"},
+    {"truncated",
+     [](ViewerTest &t) {
+         Bytes b = sample_bytes(SAMPLE_MAP);
+         b.resize(b.size() / 2);
+         return t.file("half.fmp", b);
+     },
+     "format error"},
+    {"chunk_past_end",
+     [](ViewerTest &t) {
+         return t.file("chunk.fmp", map_with([](FmpWriter &w) {
+                           w.chunk("MPHD", small_header(0));
+                           w.chunk("BODY", Bytes(2, 0), 4000);
+                       }));
+     },
+     "format error"},
+    {"bad_header",
+     [](ViewerTest &t) {
+         return t.file("header.fmp",
+                       map_with([](FmpWriter &w) { w.chunk("MPHD", small_header(1)); }));
+     },
+     "header error"},
+    {"not_a_map",
+     [](ViewerTest &t) {
+         Bytes b = map_with([](FmpWriter &w) { w.chunk("MPHD", small_header(0)); });
+         b[8] = 'X';
+         return t.file("xmap.fmp", b);
+     },
+     "format error"},
+    {"no_layer_0",
+     [](ViewerTest &t) {
+         return t.file("nobody.fmp",
+                       map_with([](FmpWriter &w) { w.chunk("MPHD", small_header(0)); }));
+     },
+     "no cells in layer 0"},
+    {"a_mesh", [](ViewerTest &t) { return t.file("mesh.fmp", sample_bytes(SAMPLE_MESH)); },
+     "format error"},
+};
+
+class MapRefusalTest : public BadFileTest {};
+
+// --info reads without a window, --png with one: both refuse alike.
+TEST_P(MapRefusalTest, InfoRefuses) {
+    expect_refused(MAPVIEW_PATH, {"--info"});
+}
+
+TEST_P(MapRefusalTest, PictureRefusedAndNotWritten) {
+    expect_refused(MAPVIEW_PATH, {"--png", dir + "/out.png"});
+    struct stat st;
+    EXPECT_NE(stat((dir + "/out.png").c_str(), &st), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, MapRefusalTest, ::testing::ValuesIn(BAD_MAPS),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+const BadFile BAD_MESHES[] = {
+    {"missing", [](ViewerTest &t) { return t.dir + "/none.3ds"; }, "cannot open"},
+    {"empty", [](ViewerTest &t) { return t.file("empty.3ds", {}); }, "no triangles"},
+    {"directory",
+     [](ViewerTest &t) {
+         mkdir((t.dir + "/folder.3ds").c_str(), 0755);
+         return t.dir + "/folder.3ds";
+     },
+     ": "},
+    {"truncated",
+     [](ViewerTest &t) {
+         Bytes b = sample_bytes(SAMPLE_MESH);
+         b.resize(200);
+         return t.file("cut.3ds", b);
+     },
+     "no triangles"},
+    {"a_map", [](ViewerTest &t) { return t.file("map.3ds", sample_bytes(SAMPLE_MAP)); },
+     "no triangles"},
+};
+
+class MeshRefusalTest : public BadFileTest {};
+
+TEST_P(MeshRefusalTest, InfoRefuses) {
+    expect_refused(MESHVIEW_PATH, {"--quiet", "--info"});
+}
+
+TEST_P(MeshRefusalTest, PictureRefusedAndNotWritten) {
+    expect_refused(MESHVIEW_PATH, {"--quiet", "--png", dir + "/out.png"});
+    struct stat st;
+    EXPECT_NE(stat((dir + "/out.png").c_str(), &st), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, MeshRefusalTest, ::testing::ValuesIn(BAD_MESHES),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The command line
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(ViewerTest, HelpAndUsageErrors) {
+    for (const char *program : {MAPVIEW_PATH, MESHVIEW_PATH}) {
+        const Outcome help = run(program, {"--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind("Usage: skerrow-", 0), 0u) << help.out;
+        EXPECT_NE(help.out.find("--png OUT.png"), std::string::npos);
+        EXPECT_NE(help.out.find("Sample files: "), std::string::npos);
+
+        const std::vector<std::vector<std::string>> wrong = {
+            {},
+            {"--bogus", SAMPLE_MAP},
+            {"--size", "640", SAMPLE_MAP},
+            {"--size", "0x480", SAMPLE_MAP},
+            {"--size", "640x480x", SAMPLE_MAP},
+            {SAMPLE_MAP, SAMPLE_MESH},
+            {SAMPLE_MAP, "--png"},
+        };
+        for (const auto &args : wrong) {
+            const Outcome r = run(program, args);
+            EXPECT_EQ(r.status, 2) << program << " " << args.size();
+            EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+        }
+    }
+    // Only the mesh viewer has reader lines to silence.
+    EXPECT_EQ(run(MAPVIEW_PATH, {"--quiet", "--info", SAMPLE_MAP}).status, 2);
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// The sample 3DS mesh for the mesh viewer: a ringed planet with mapping coordinates.
+
+#include "mkmedia.h"
+#include "tools/formats/writer_3ds.h"
+#include "tools/mkmedia/samples.h"
+
+#include <cmath> // Required for: std::sin, std::cos
+
+// ----------------------------------------------------------------------------------------------
+// Constants
+// ----------------------------------------------------------------------------------------------
+
+static constexpr int PLANET_SEGMENTS = 32; // around the axis
+static constexpr int PLANET_BANDS = 16;    // pole to pole
+static constexpr int RING_SEGMENTS = 64;
+static constexpr double PI = 3.14159265358979323846;
+
+// ----------------------------------------------------------------------------------------------
+// Static helpers
+// ----------------------------------------------------------------------------------------------
+
+struct MeshBuild {
+    std::vector<Vec3> vertices;
+    std::vector<MeshFace> faces;
+    std::vector<Uv> uvs;
+};
+
+static int add_vertex(MeshBuild &m, double x, double y, double z, double u, double v) {
+    m.vertices.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
+    m.uvs.push_back({static_cast<float>(u), static_cast<float>(v)});
+    return static_cast<int>(m.vertices.size()) - 1;
+}
+
+// A sphere about the z axis: one vertex per grid point, the seam and the poles repeated so that
+// every vertex has one mapping coordinate; triangles wound counter-clockwise seen from outside.
+static void add_planet(MeshBuild &m) {
+    const int first = static_cast<int>(m.vertices.size());
+    for (int band = 0; band <= PLANET_BANDS; band++) {
+        const double theta = PI * band / PLANET_BANDS; // from the north pole
+        for (int seg = 0; seg <= PLANET_SEGMENTS; seg++) {
+            const double phi = 2.0 * PI * seg / PLANET_SEGMENTS;
+            const double r = SAMPLE_PLANET_RADIUS;
+            add_vertex(m, r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi),
+                       r * std::cos(theta), static_cast<double>(seg) / PLANET_SEGMENTS,
+                       1.0 - static_cast<double>(band) / PLANET_BANDS);
+        }
+    }
+    const int row = PLANET_SEGMENTS + 1;
+    for (int band = 0; band < PLANET_BANDS; band++) {
+        for (int seg = 0; seg < PLANET_SEGMENTS; seg++) {
+            const int a = first + band * row + seg; // upper left
+            const int b = a + 1;                    // upper right
+            const int c = a + row;                  // lower left
+            const int d = c + 1;                    // lower right
+            // The pole bands have one triangle per segment: the other would have no area.
+            if (band != 0) {
+                m.faces.push_back({a, c, b});
+            }
+            if (band != PLANET_BANDS - 1) {
+                m.faces.push_back({b, c, d});
+            }
+        }
+    }
+}
+
+// A flat ring in the equator's plane, seen from both sides: each side has vertices of its own,
+// so its vertex normals do not cancel out.
+static void add_ring(MeshBuild &m) {
+    for (int side = 0; side < 2; side++) {
+        const int first = static_cast<int>(m.vertices.size());
+        for (int seg = 0; seg <= RING_SEGMENTS; seg++) {
+            const double phi = 2.0 * PI * seg / RING_SEGMENTS;
+            const double u = static_cast<double>(seg) / RING_SEGMENTS;
+            add_vertex(m, SAMPLE_RING_INNER * std::cos(phi), SAMPLE_RING_INNER * std::sin(phi), 0,
+                       u, 0);
+            add_vertex(m, SAMPLE_RING_OUTER * std::cos(phi), SAMPLE_RING_OUTER * std::sin(phi), 0,
+                       u, 1);
+        }
+        for (int seg = 0; seg < RING_SEGMENTS; seg++) {
+            const int inner = first + 2 * seg, outer = inner + 1;
+            const int next_inner = inner + 2, next_outer = inner + 3;
+            if (side == 0) { // facing +z
+                m.faces.push_back({inner, outer, next_outer});
+                m.faces.push_back({inner, next_outer, next_inner});
+            } else {
+                m.faces.push_back({inner, next_outer, outer});
+                m.faces.push_back({inner, next_inner, next_outer});
+            }
+        }
+    }
+}
+
+// ----------------------------------------------------------------------------------------------
+// Public functions
+// ----------------------------------------------------------------------------------------------
+
+bool write_sample_mesh(const std::string &path) {
+    MeshBuild m;
+    add_planet(m);
+    add_ring(m);
+    // A material block as modellers write one, which the mesh reader skips.
+    const Bytes material = chunk(0xAFFF, chunk(0xA000, name_bytes("Planet")));
+    return write_file(
+        path, chunk(0x4D4D, chunk(0x3D3D, cat({material, mesh_object(SAMPLE_MESH_NAME, m.vertices,
+                                                                     m.faces, m.uvs)}))));
+}

@@ -1,0 +1,388 @@
+// skerrow-mapview: shows an FMP tile map through the tile map's own reader and drawing calls.
+
+#include "render/overlay.h"
+#include "tilemap/tilemap.h"
+#include "tools/viewers/viewer.h"
+
+#include <GL/gl.h>      // Required for: matrices, blending, alpha and depth tests
+#include <GLFW/glfw3.h> // Required for: key codes, the clock
+#include <algorithm>    // Required for: std::min, std::max
+#include <cmath>        // Required for: std::floor, std::ceil
+#include <cstdio>       // Required for: std::printf, std::fprintf, std::snprintf
+#include <string>       // Required for: std::string
+
+// ----------------------------------------------------------------------------------------------
+// Constants
+// ----------------------------------------------------------------------------------------------
+
+static const char *const PROGRAM = "skerrow-mapview";
+
+// The block graphics become GL textures from this name on, clear of the font's.
+static constexpr int MAP_TEXTURE_BASE = 100;
+static constexpr double ANIM_TICKS_PER_SECOND = 10.0;
+// The raised view's eye stands this many layout pixels above the map plane.
+static constexpr float EYE_HEIGHT = 600.0f;
+static const float ZOOMS[] = {0.25f, 0.5f, 1.0f, 2.0f};
+static constexpr int ZOOM_DEFAULT = 2;
+
+static const char *const HELP =
+    "Usage: skerrow-mapview [OPTION]... MAP.FMP\n"
+    "Shows an FMP tile map: layer 0 with one other layer over it, its animated blocks\n"
+    "stepping 10 times a second, flat or with raised blocks standing out of the map.\n"
+    "\n"
+    "  --png OUT.png  draw one frame into OUT.png and exit\n"
+    "  --size WxH     the window's (or the picture's) size, default 640x480\n"
+    "  --info         print the map's figures and exit\n"
+    "  --help         show this help and exit\n"
+    "\n"
+    "Keys: arrows or a drag with the left button scroll, 0 to 7 show that layer over\n"
+    "layer 0 (0 shows layer 0 alone), R raised drawing on or off, Space pauses the\n"
+    "animations, Backspace restarts them, + and - zoom, Esc quits.\n"
+    "\n"
+    "A map the reader refuses is named on standard error with the reader's error\n"
+    "(header, format, memory or open), and the exit status is 1.\n";
+
+// ----------------------------------------------------------------------------------------------
+// State
+// ----------------------------------------------------------------------------------------------
+
+struct MapView {
+    std::string name;
+    int layer = 0; // shown over layer 0 (0: layer 0 alone)
+    bool raised = false;
+    bool paused = false;
+    int zoom = ZOOM_DEFAULT;
+    double scroll_x = 0, scroll_y = 0; // layout pixels from the map's top-left to the view's
+    double anim_clock = 0;             // seconds of animation not yet stepped
+};
+
+static MapView view;
+
+// ----------------------------------------------------------------------------------------------
+// Static helpers
+// ----------------------------------------------------------------------------------------------
+
+static const char *error_words(int error) {
+    switch (error) {
+        case MAP_ERR_HEADER:
+            return "header error";
+        case MAP_ERR_FORMAT:
+            return "format error";
+        case MAP_ERR_MEMORY:
+            return "memory error";
+        case MAP_ERR_OPEN:
+            return "open error";
+        default:
+            return "unknown error";
+    }
+}
+
+// Loads the map; false with a line on standard error when the reader refuses it or it holds
+// nothing to show.
+static bool load_map(const char *path) {
+    if (tilemap_load_file(path, MAP_TEXTURE_BASE) != 0) {
+        std::fprintf(stderr, "%s: %s: the map reader refused it: %s\n", PROGRAM, path,
+                     error_words(tile_map.error));
+        return false;
+    }
+    if (tile_map.layers[0] == nullptr || tile_map.map_width <= 0 || tile_map.map_height <= 0) {
+        std::fprintf(stderr, "%s: %s: the map has no cells in layer 0 (BODY)\n", PROGRAM, path);
+        return false;
+    }
+    return true;
+}
+
+static void print_info(const char *path) {
+    std::printf("file: %s\n", path);
+    std::printf("map_width: %d\nmap_height: %d\n", tile_map.map_width, tile_map.map_height);
+    std::printf("block_width: %d\nblock_height: %d\nblock_depth: %d\n", tile_map.block_width,
+                tile_map.block_height, tile_map.block_depth);
+    std::printf("block_record_size: %d\nblock_count: %d\ngraphic_count: %d\n",
+                tile_map.block_record_size, tile_map.block_count, tile_map.graphic_count);
+    std::printf("anim_count: %d\nframe_count: %d\npalette_bytes: %d\nlittle_endian: %d\n",
+                tile_map.anim_count, tile_map.frame_count, tile_map.palette_bytes,
+                tile_map.little_endian);
+    std::printf("layers:");
+    for (int n = 0; n < TILEMAP_LAYERS; n++) {
+        if (tile_map.layers[n] != nullptr) {
+            std::printf(" %d", n);
+        }
+    }
+    std::printf("\n");
+}
+
+static float cell_w() {
+    return static_cast<float>(std::max(tile_map.block_width, 1)) * ZOOMS[view.zoom];
+}
+
+static float cell_h() {
+    return static_cast<float>(std::max(tile_map.block_height, 1)) * ZOOMS[view.zoom];
+}
+
+// Keeps the view on the map; a map narrower or lower than the view sits in its middle.
+static void clamp_scroll() {
+    const double map_w = static_cast<double>(tile_map.map_width) * cell_w();
+    const double map_h = static_cast<double>(tile_map.map_height) * cell_h();
+    auto clamp = [](double s, double map, double view_size) {
+        if (map <= view_size) {
+            return -(view_size - map) / 2;
+        }
+        return std::min(std::max(s, 0.0), map - view_size);
+    };
+    view.scroll_x = clamp(view.scroll_x, map_w, VIEWER_CONTENT_WIDTH);
+    view.scroll_y = clamp(view.scroll_y, map_h, VIEWER_CONTENT_HEIGHT);
+}
+
+static void set_zoom(int zoom) {
+    // Zoom about the middle of the view.
+    const double k = ZOOMS[zoom] / ZOOMS[view.zoom];
+    view.scroll_x = (view.scroll_x + VIEWER_CONTENT_WIDTH / 2.0) * k - VIEWER_CONTENT_WIDTH / 2.0;
+    view.scroll_y = (view.scroll_y + VIEWER_CONTENT_HEIGHT / 2.0) * k - VIEWER_CONTENT_HEIGHT / 2.0;
+    view.zoom = zoom;
+    clamp_scroll();
+}
+
+static void handle_key(int key) {
+    if (key >= GLFW_KEY_0 && key <= GLFW_KEY_7) {
+        const int n = key - GLFW_KEY_0;
+        if (tile_map.layers[n] != nullptr) {
+            view.layer = n;
+        }
+        return;
+    }
+    switch (key) {
+        case GLFW_KEY_LEFT:
+            view.scroll_x -= cell_w();
+            break;
+        case GLFW_KEY_RIGHT:
+            view.scroll_x += cell_w();
+            break;
+        case GLFW_KEY_UP:
+            view.scroll_y -= cell_h();
+            break;
+        case GLFW_KEY_DOWN:
+            view.scroll_y += cell_h();
+            break;
+        case GLFW_KEY_R:
+            view.raised = !view.raised;
+            break;
+        case GLFW_KEY_SPACE:
+            view.paused = !view.paused;
+            break;
+        case GLFW_KEY_BACKSPACE:
+            tilemap_restart_anims();
+            view.anim_clock = 0;
+            break;
+        case GLFW_KEY_EQUAL:
+        case GLFW_KEY_KP_ADD:
+            set_zoom(std::min(view.zoom + 1, static_cast<int>(sizeof ZOOMS / sizeof ZOOMS[0]) - 1));
+            break;
+        case GLFW_KEY_MINUS:
+        case GLFW_KEY_KP_SUBTRACT:
+            set_zoom(std::max(view.zoom - 1, 0));
+            break;
+        default:
+            break;
+    }
+    clamp_scroll();
+}
+
+static void handle_input(const ViewerLayout &layout, double seconds) {
+    for (int i = 0; i < viewer_input.key_count; i++) {
+        handle_key(viewer_input.keys[i]);
+    }
+    viewer_input.key_count = 0;
+    // The map follows the pointer: dragging left shows more of the map's right.
+    view.scroll_x -= viewer_input.drag_dx / layout.scale;
+    view.scroll_y -= viewer_input.drag_dy / layout.scale;
+    viewer_input.drag_dx = viewer_input.drag_dy = 0;
+    clamp_scroll();
+
+    if (!view.paused) {
+        view.anim_clock += seconds;
+        // A stalled window steps a second's worth at most, not every tick it missed.
+        view.anim_clock = std::min(view.anim_clock, 1.0);
+        while (view.anim_clock >= 1.0 / ANIM_TICKS_PER_SECOND) {
+            tilemap_step_anims();
+            view.anim_clock -= 1.0 / ANIM_TICKS_PER_SECOND;
+        }
+    }
+}
+
+// The cell under the layout point (x, y up), or false off the map.
+static bool cell_at(float x, float y, int *cx, int *cy) {
+    const double map_x = view.scroll_x + x;
+    const double map_y = view.scroll_y + (VIEWER_BAND_HEIGHT + VIEWER_CONTENT_HEIGHT - y);
+    if (y < VIEWER_BAND_HEIGHT || map_x < 0 || map_y < 0) {
+        return false;
+    }
+    const double column = std::floor(map_x / cell_w());
+    const double row = std::floor(map_y / cell_h());
+    if (column >= tile_map.map_width || row >= tile_map.map_height) {
+        return false;
+    }
+    *cx = static_cast<int>(column);
+    *cy = static_cast<int>(row);
+    return true;
+}
+
+// Draws one layer's cells that can show in the view; the raised view adds a margin of cells
+// whose columns lean in from outside.
+static void draw_layer(int layer, bool overlay) {
+    tilemap_select_layer(layer);
+    const float w = cell_w(), h = cell_h();
+    const int margin = view.raised ? 2 : 0;
+    auto range = [margin](double from, double size, float cell, int count, int *first, int *n) {
+        const int a = static_cast<int>(std::floor(from / cell)) - margin;
+        const int b = static_cast<int>(std::ceil((from + size) / cell)) + margin;
+        *first = std::max(a, 0);
+        *n = std::max(std::min(b, count) - *first, 0);
+    };
+    int x0, columns, y0, rows;
+    range(view.scroll_x, VIEWER_CONTENT_WIDTH, w, tile_map.map_width, &x0, &columns);
+    range(view.scroll_y, VIEWER_CONTENT_HEIGHT, h, tile_map.map_height, &y0, &rows);
+    const float left = static_cast<float>(x0) * w;
+    const float top = -static_cast<float>(y0) * h;
+    if (view.raised) {
+        tilemap_draw_raised(x0, y0, columns, rows, left, top, 0.0f, w, h);
+    } else if (overlay) {
+        tilemap_draw_overlay(x0, y0, columns, rows, left, top, 0.0f, w, h);
+    } else {
+        tilemap_draw_base(x0, y0, columns, rows, left, top, 0.0f, w, h);
+    }
+}
+
+// The map plane is in layout pixels with the map's top-left corner at the origin, y up.
+static void draw_map(const ViewerLayout &layout) {
+    viewer_content_viewport(layout);
+    const double left = view.scroll_x;
+    const double top = -view.scroll_y;
+    const double half_w = VIEWER_CONTENT_WIDTH / 2.0, half_h = VIEWER_CONTENT_HEIGHT / 2.0;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (view.raised) {
+        // A frustum that shows the map plane exactly as the flat view does.
+        const double n = EYE_HEIGHT / 8.0;
+        const double k = n / EYE_HEIGHT;
+        glMatrixMode(GL_PROJECTION);
+        glFrustum(-half_w * k, half_w * k, -half_h * k, half_h * k, n, EYE_HEIGHT * 2.0);
+        glMatrixMode(GL_MODELVIEW);
+        glTranslated(-(left + half_w), -(top - half_h), -EYE_HEIGHT);
+    } else {
+        glMatrixMode(GL_PROJECTION);
+        glOrtho(left, left + VIEWER_CONTENT_WIDTH, top - VIEWER_CONTENT_HEIGHT, top, -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+    }
+
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Transparent texels leave no depth behind, so what lies under them still shows.
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glColor4f(1, 1, 1, 1);
+    if (view.raised) {
+        // The raised drawing puts a cell's overlay before its base at the same depth, so the
+        // first drawn must win: the chosen layer goes first, then layer 0 under it.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        if (view.layer != 0) {
+            draw_layer(view.layer, false);
+        }
+        draw_layer(0, false);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        draw_layer(0, false);
+        draw_layer(0, true);
+        if (view.layer != 0) {
+            draw_layer(view.layer, false);
+            draw_layer(view.layer, true);
+        }
+    }
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+}
+
+// The pointer's cell in the shown layer, marked with a ring; its value goes into text.
+static void describe_cell(const ViewerLayout &layout, char *text, size_t size) {
+    float x, y;
+    int cx, cy;
+    if (!viewer_pointer_in_layout(layout, &x, &y) || !cell_at(x, y, &cx, &cy)) {
+        std::snprintf(text, size, "cell -");
+        return;
+    }
+    const int32_t *cells = tile_map.layers[view.layer];
+    const int32_t value = cells[static_cast<int64_t>(cy) * tile_map.map_width + cx];
+    std::snprintf(text, size, "cell %d,%d: %s %d", cx, cy, value < 0 ? "anim" : "block",
+                  value < 0 ? -value - 1 : value);
+
+    // A ring round the pointer's cell.
+    const float w = cell_w(), h = cell_h();
+    const float centre_x = static_cast<float>(cx * static_cast<double>(w) + w / 2 - view.scroll_x);
+    const float centre_y =
+        static_cast<float>(VIEWER_BAND_HEIGHT + VIEWER_CONTENT_HEIGHT -
+                           (cy * static_cast<double>(h) + h / 2 - view.scroll_y));
+    viewer_begin_overlay(layout);
+    glColor3f(1.0f, 0.95f, 0.3f);
+    draw_circle(centre_x, centre_y, std::min(w, h) * 0.5f, 24, 2.0f);
+    glLineWidth(1.0f);
+    end_2d();
+}
+
+static void frame(const ViewerLayout &layout, double seconds) {
+    handle_input(layout, seconds);
+    glClearColor(0.02f, 0.03f, 0.06f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw_map(layout);
+    char line1[128], line2[128], line3[128];
+    std::snprintf(line1, sizeof line1, "%s %dx%d of %dx%d", view.name.c_str(), tile_map.map_width,
+                  tile_map.map_height, tile_map.block_width, tile_map.block_height);
+    std::snprintf(line2, sizeof line2, "blocks %d anims %d L%d%s%s", tile_map.block_count,
+                  tile_map.anim_count, view.layer, view.raised ? " R" : "",
+                  view.paused ? " paused" : "");
+    describe_cell(layout, line3, sizeof line3);
+    const char *const lines[3] = {line1, line2, line3};
+    viewer_draw_frame(layout, lines);
+}
+
+// ----------------------------------------------------------------------------------------------
+// Entry
+// ----------------------------------------------------------------------------------------------
+
+int main(int argc, char **argv) {
+    ViewerOptions options;
+    const int status = viewer_parse_args(argc, argv, HELP, false, &options);
+    if (status >= 0) {
+        return status;
+    }
+    view.name = viewer_base_name(options.file);
+
+    if (options.info) {
+        // Without a GL context the reader's texture uploads do nothing: no display is needed.
+        if (!load_map(options.file)) {
+            return 1;
+        }
+        print_info(options.file);
+        tilemap_clear();
+        return 0;
+    }
+
+    GLFWwindow *window = viewer_open_window(PROGRAM, options);
+    if (window == nullptr) {
+        return 1;
+    }
+    if (!load_map(options.file) || !viewer_load_font(PROGRAM)) {
+        tilemap_clear();
+        viewer_close(window);
+        return 1;
+    }
+    clamp_scroll();
+
+    const int result = viewer_run(PROGRAM, window, options, frame);
+    tilemap_clear();
+    return result;
+}

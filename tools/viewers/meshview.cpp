@@ -1,0 +1,400 @@
+// skerrow-meshview: shows a 3DS mesh read by the mesh reader, turned through orientation frames.
+
+#include "math/orient.h"
+#include "mesh/mesh3ds.h"
+#include "render/overlay.h"
+#include "render/screen.h"
+#include "render/sprite.h"
+#include "tools/viewers/viewer.h"
+
+#include <GL/gl.h>      // Required for: lighting, polygon modes, matrices
+#include <GL/glu.h>     // Required for: gluPerspective
+#include <GLFW/glfw3.h> // Required for: key codes
+#include <algorithm>    // Required for: std::max
+#include <cerrno>       // Required for: errno
+#include <cmath>        // Required for: std::isfinite, std::sqrt, std::tan
+#include <cstdio>       // Required for: std::printf, std::fprintf, std::snprintf, std::fflush
+#include <cstring>      // Required for: std::strerror, std::memchr
+#include <fcntl.h>      // Required for: open
+#include <string>       // Required for: std::string
+#include <unistd.h>     // Required for: dup, dup2, close
+
+// ----------------------------------------------------------------------------------------------
+// Constants
+// ----------------------------------------------------------------------------------------------
+
+static const char *const PROGRAM = "skerrow-meshview";
+
+static constexpr double FIELD_OF_VIEW = 30.0; // degrees, vertical
+static constexpr float DEGREES_PER_PIXEL = 0.5f;
+static constexpr float DEGREES_PER_KEY = 15.0f;
+// The mesh starts tipped back, so a model built z-up is seen from a little above.
+static constexpr float START_TILT = -65.0f;
+static constexpr float NORMAL_LENGTH = 0.08f; // of the mesh's radius
+
+static const char *const HELP =
+    "Usage: skerrow-meshview [OPTION]... FILE.3ds\n"
+    "Shows the triangle mesh of a 3DS file, centred and scaled to fit, lit by its\n"
+    "vertex normals. The reader's chunk lines go to standard output.\n"
+    "\n"
+    "  --png OUT.png  draw one frame into OUT.png and exit\n"
+    "  --size WxH     the window's (or the picture's) size, default 640x480\n"
+    "  --info         print the mesh's figures and exit\n"
+    "  --quiet        no reader lines on standard output\n"
+    "  --help         show this help and exit\n"
+    "\n"
+    "Keys: a drag with the left button or the arrows turn the mesh, F face normals\n"
+    "instead of vertex normals, W wireframe, N the normals as short lines, Home the\n"
+    "first view again, Esc quits. Faces without a normal (no area, or a corner that is\n"
+    "not in the vertex list) are counted in the status line and not drawn.\n";
+
+// ----------------------------------------------------------------------------------------------
+// State
+// ----------------------------------------------------------------------------------------------
+
+static Mesh mesh;
+
+struct MeshView {
+    std::string name;
+    OrientationFrame turn;
+    bool face_normals = false;
+    bool wireframe = false;
+    bool show_normals = false;
+    int undefined_faces = 0; // faces without a finite normal or with a corner out of range
+    Vec3 low, high, centre;
+    float radius = 1.0f;
+};
+
+static MeshView view;
+
+// ----------------------------------------------------------------------------------------------
+// Static helpers
+// ----------------------------------------------------------------------------------------------
+
+static bool finite(const Vec3 &v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+static bool face_drawable(int i) {
+    const MeshFace &f = mesh.faces[i];
+    const int n = mesh.vertex_count;
+    return f.a >= 0 && f.a < n && f.b >= 0 && f.b < n && f.c >= 0 && f.c < n &&
+           finite(mesh.face_normals[i]);
+}
+
+// Runs the reader with its lines on standard output, or with standard output shut for --quiet.
+static int read_mesh(const char *path, bool quiet) {
+    std::fflush(stdout);
+    int saved = -1;
+    if (quiet) {
+        saved = dup(STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (saved >= 0 && null >= 0) {
+            dup2(null, STDOUT_FILENO);
+        }
+        if (null >= 0) {
+            close(null);
+        }
+    }
+    errno = 0;
+    const int result = load_3ds(&mesh, path, 1);
+    const int open_error = errno;
+    std::fflush(stdout);
+    if (saved >= 0) {
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+    }
+    errno = open_error;
+    return result;
+}
+
+static bool load_mesh(const char *path, bool quiet) {
+    if (read_mesh(path, quiet) < 0) {
+        std::fprintf(stderr, "%s: %s: cannot open it: %s\n", PROGRAM, path,
+                     errno != 0 ? std::strerror(errno) : "unreadable");
+        return false;
+    }
+    const int faces = std::min(std::max(mesh.face_count, 0), MESH_CAPACITY);
+    if (faces == 0) {
+        std::fprintf(stderr, "%s: %s: no triangles in it\n", PROGRAM, path);
+        return false;
+    }
+    view.undefined_faces = 0;
+    bool any = false;
+    for (int i = 0; i < faces; i++) {
+        if (!face_drawable(i)) {
+            view.undefined_faces++;
+            continue;
+        }
+        for (int k : {mesh.faces[i].a, mesh.faces[i].b, mesh.faces[i].c}) {
+            const Vec3 &p = mesh.vertices[k];
+            if (!any) {
+                view.low = view.high = p;
+                any = true;
+            }
+            view.low = {std::min(view.low.x, p.x), std::min(view.low.y, p.y),
+                        std::min(view.low.z, p.z)};
+            view.high = {std::max(view.high.x, p.x), std::max(view.high.y, p.y),
+                         std::max(view.high.z, p.z)};
+        }
+    }
+    if (!any) {
+        view.low = view.high = {0, 0, 0};
+    }
+    vec3_copy(&view.centre, &view.low);
+    vec3_add(&view.centre, &view.high);
+    vec3_scale(&view.centre, 0.5f);
+    float r2 = 0;
+    for (int i = 0; i < faces; i++) {
+        if (!face_drawable(i)) {
+            continue;
+        }
+        for (int k : {mesh.faces[i].a, mesh.faces[i].b, mesh.faces[i].c}) {
+            Vec3 d = mesh.vertices[k];
+            vec3_sub(&d, &view.centre);
+            r2 = std::max(r2, vec3_dot(&d, &d));
+        }
+    }
+    view.radius = r2 > 0 && std::isfinite(r2) ? std::sqrt(r2) : 1.0f;
+    return true;
+}
+
+static std::string mesh_name() {
+    const void *nul = std::memchr(mesh.name, '\0', sizeof mesh.name);
+    return std::string(mesh.name, nul != nullptr ? static_cast<const char *>(nul) - mesh.name
+                                                 : sizeof mesh.name);
+}
+
+static void print_info(const char *path) {
+    std::printf("file: %s\n", path);
+    std::printf("name: %s\n", mesh_name().c_str());
+    std::printf("vertex_count: %d\nface_count: %d\n", mesh.vertex_count, mesh.face_count);
+    std::printf("faces_without_normal: %d\n", view.undefined_faces);
+    std::printf("low: %g %g %g\nhigh: %g %g %g\n", view.low.x, view.low.y, view.low.z, view.high.x,
+                view.high.y, view.high.z);
+    std::printf("centre: %g %g %g\nradius: %g\n", view.centre.x, view.centre.y, view.centre.z,
+                view.radius);
+}
+
+static void reset_turn() {
+    orient_from_axis_angle(&view.turn, 1, 0, 0, START_TILT);
+}
+
+// Turns the mesh about an axis of the screen: the new turn comes before the old one.
+static void turn_about(float ax, float ay, float degrees) {
+    if (degrees == 0.0f) {
+        return;
+    }
+    OrientationFrame step;
+    orient_from_axis_angle(&step, ax, ay, 0, degrees);
+    orient_multiply(&step, &view.turn);
+    orient_copy(&view.turn, &step);
+    // Rounding would slowly shear the frame over many turns.
+    orient_normalize_axes(&view.turn);
+}
+
+static void handle_input(const ViewerLayout &layout) {
+    for (int i = 0; i < viewer_input.key_count; i++) {
+        switch (viewer_input.keys[i]) {
+            case GLFW_KEY_F:
+                view.face_normals = !view.face_normals;
+                break;
+            case GLFW_KEY_W:
+                view.wireframe = !view.wireframe;
+                break;
+            case GLFW_KEY_N:
+                view.show_normals = !view.show_normals;
+                break;
+            case GLFW_KEY_HOME:
+                reset_turn();
+                break;
+            case GLFW_KEY_LEFT:
+                turn_about(0, 1, -DEGREES_PER_KEY);
+                break;
+            case GLFW_KEY_RIGHT:
+                turn_about(0, 1, DEGREES_PER_KEY);
+                break;
+            case GLFW_KEY_UP:
+                turn_about(1, 0, -DEGREES_PER_KEY);
+                break;
+            case GLFW_KEY_DOWN:
+                turn_about(1, 0, DEGREES_PER_KEY);
+                break;
+            default:
+                break;
+        }
+    }
+    viewer_input.key_count = 0;
+    // A drag to the right turns the near side to the right: about the screen's y axis.
+    turn_about(0, 1, static_cast<float>(viewer_input.drag_dx / layout.scale) * DEGREES_PER_PIXEL);
+    turn_about(1, 0, static_cast<float>(viewer_input.drag_dy / layout.scale) * DEGREES_PER_PIXEL);
+    viewer_input.drag_dx = viewer_input.drag_dy = 0;
+}
+
+static double eye_distance() {
+    return view.radius / std::sin(FIELD_OF_VIEW * 3.14159265358979 / 360.0) * 1.05;
+}
+
+static const Vec3 &corner_normal(int face, int vertex) {
+    const Vec3 &n = mesh.vertex_normals[vertex];
+    return view.face_normals || !finite(n) ? mesh.face_normals[face] : n;
+}
+
+static void draw_mesh(const ViewerLayout &layout) {
+    viewer_content_viewport(layout);
+    const double distance = eye_distance();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(FIELD_OF_VIEW, static_cast<double>(VIEWER_CONTENT_WIDTH) / VIEWER_CONTENT_HEIGHT,
+                   std::max(distance - 2.0 * view.radius, distance * 0.01),
+                   distance + 2.0 * view.radius);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // The light comes from the upper left, over the viewer's shoulder, fixed to the eye.
+    static const float light_position[4] = {-0.5f, 0.7f, 1.0f, 0.0f};
+    static const float light_diffuse[4] = {0.9f, 0.9f, 0.85f, 1.0f};
+    static const float ambient[4] = {0.18f, 0.18f, 0.22f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, light_position);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, light_diffuse);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    glTranslated(0, 0, -distance);
+    glMultMatrixf(view.turn.m);
+    glTranslatef(-view.centre.x, -view.centre.y, -view.centre.z);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glPolygonMode(GL_FRONT_AND_BACK, view.wireframe ? GL_LINE : GL_FILL);
+    glColor3f(0.85f, 0.7f, 0.5f);
+    const int faces = std::min(mesh.face_count, MESH_CAPACITY);
+    glBegin(GL_TRIANGLES);
+    for (int i = 0; i < faces; i++) {
+        if (!face_drawable(i)) {
+            continue;
+        }
+        for (int k : {mesh.faces[i].a, mesh.faces[i].b, mesh.faces[i].c}) {
+            const Vec3 &n = corner_normal(i, k);
+            glNormal3f(n.x, n.y, n.z);
+            glVertex3f(mesh.vertices[k].x, mesh.vertices[k].y, mesh.vertices[k].z);
+        }
+    }
+    glEnd();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHTING);
+
+    if (view.show_normals) {
+        const float length = NORMAL_LENGTH * view.radius;
+        glColor3f(0.3f, 0.9f, 1.0f);
+        glBegin(GL_LINES);
+        for (int i = 0; i < faces; i++) {
+            if (!face_drawable(i)) {
+                continue;
+            }
+            const MeshFace &f = mesh.faces[i];
+            if (view.face_normals) {
+                Vec3 mid = mesh.vertices[f.a];
+                vec3_add(&mid, &mesh.vertices[f.b]);
+                vec3_add(&mid, &mesh.vertices[f.c]);
+                vec3_divide(&mid, 3.0f);
+                const Vec3 &n = mesh.face_normals[i];
+                glVertex3f(mid.x, mid.y, mid.z);
+                glVertex3f(mid.x + length * n.x, mid.y + length * n.y, mid.z + length * n.z);
+                continue;
+            }
+            for (int k : {f.a, f.b, f.c}) {
+                const Vec3 &p = mesh.vertices[k];
+                const Vec3 &n = corner_normal(i, k);
+                glVertex3f(p.x, p.y, p.z);
+                glVertex3f(p.x + length * n.x, p.y + length * n.y, p.z + length * n.z);
+            }
+        }
+        glEnd();
+    }
+    glDisable(GL_DEPTH_TEST);
+}
+
+// The centre as a ring, and a line from it to the tip of the mesh's own z axis (one radius
+// long, three quarters of it) with a tick along its x axis: how the mesh is turned, at a glance.
+static void draw_marks(const ViewerLayout &layout) {
+    const float mid_x = VIEWER_CONTENT_WIDTH / 2.0f;
+    const float mid_y = VIEWER_BAND_HEIGHT + VIEWER_CONTENT_HEIGHT / 2.0f;
+    const float focal =
+        static_cast<float>(1.0 / std::tan(FIELD_OF_VIEW * 3.14159265358979 / 360.0));
+    const float distance = static_cast<float>(eye_distance());
+    const Vec3 *z_axis = orient_axis_z(&view.turn);
+    const Vec3 *x_axis = orient_axis_x(&view.turn);
+    const float reach = 0.75f * view.radius;
+    const float depth = distance - reach * z_axis->z;
+    const float tip_x = mid_x + focal * reach * z_axis->x / depth * (VIEWER_CONTENT_HEIGHT / 2.0f);
+    const float tip_y = mid_y + focal * reach * z_axis->y / depth * (VIEWER_CONTENT_HEIGHT / 2.0f);
+
+    DebugSegment segment;
+    // The segment is kept with y down from the top of the 640 x 480 space.
+    const float top = static_cast<float>(window_height);
+    vec3_set(&segment.start, mid_x, top - mid_y, 0);
+    vec3_set(&segment.end, tip_x, top - tip_y, 0);
+    vec3_set(&segment.direction, x_axis->x, -x_axis->y, 0);
+    if (vec3_length(&segment.direction) > 1e-3f) {
+        vec3_normalize(&segment.direction);
+    }
+    viewer_begin_overlay(layout);
+    draw_debug_segment(&segment);
+    glColor3f(1.0f, 0.95f, 0.3f);
+    draw_circle(mid_x, mid_y, 6.0f, 16, 2.0f);
+    glLineWidth(1.0f);
+    end_2d();
+}
+
+static void frame(const ViewerLayout &layout, double) {
+    handle_input(layout);
+    glClearColor(0.07f, 0.09f, 0.16f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw_mesh(layout);
+    draw_marks(layout);
+    char line1[128], line2[128], line3[128];
+    std::snprintf(line1, sizeof line1, "%s: %s", view.name.c_str(), mesh_name().c_str());
+    std::snprintf(line2, sizeof line2, "%d vertices %d faces", mesh.vertex_count, mesh.face_count);
+    std::snprintf(line3, sizeof line3, "no normal %d%s%s%s", view.undefined_faces,
+                  view.face_normals ? " faces" : "", view.wireframe ? " wire" : "",
+                  view.show_normals ? " normals" : "");
+    const char *const lines[3] = {line1, line2, line3};
+    viewer_draw_frame(layout, lines);
+}
+
+// ----------------------------------------------------------------------------------------------
+// Entry
+// ----------------------------------------------------------------------------------------------
+
+int main(int argc, char **argv) {
+    ViewerOptions options;
+    const int status = viewer_parse_args(argc, argv, HELP, true, &options);
+    if (status >= 0) {
+        return status;
+    }
+    view.name = viewer_base_name(options.file);
+    // The reader's lines reach a pipe or a file as they are printed.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (!load_mesh(options.file, options.quiet)) {
+        return 1;
+    }
+    if (options.info) {
+        print_info(options.file);
+        return 0;
+    }
+    reset_turn();
+
+    GLFWwindow *window = viewer_open_window(PROGRAM, options);
+    if (window == nullptr) {
+        return 1;
+    }
+    if (!viewer_load_font(PROGRAM)) {
+        viewer_close(window);
+        return 1;
+    }
+    return viewer_run(PROGRAM, window, options, frame);
+}
