@@ -122,8 +122,8 @@ memcheck: deps-extra $(BUILD)/CMakeCache.txt
 	tests/support/memcheck $(BUILD)
 
 screenshots: deps-test $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target skerrow media
-	tests/support/with-display bash tools/screenshots.sh $(BUILD)/game docs
+	cmake --build $(BUILD) -j $(JOBS) --target skerrow media skerrow-mapview skerrow-meshview
+	tests/support/with-display bash tools/screenshots.sh $(BUILD)/game docs $(BUILD)/tools/viewers
 
 bench: deps-extra $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target bench_world bench_mesh bench_tilemap

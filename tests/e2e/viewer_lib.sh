@@ -1,6 +1,6 @@
 # Shared steps of the viewers' end-to-end tests, on top of lib.sh: a viewer started from the
 # test's own folder (not the viewer's), its window found by title, screenshots compared.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 WM_PID=""
 trap 'if [ -n "$WM_PID" ]; then kill "$WM_PID" 2>/dev/null; fi; cleanup' EXIT

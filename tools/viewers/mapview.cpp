@@ -307,7 +307,15 @@ static void draw_map(const ViewerLayout &layout) {
     glDisable(GL_DEPTH_TEST);
 }
 
-// The pointer's cell in the shown layer, marked with a ring; its value goes into text.
+// A cell value in words: a block index, or the animation it follows.
+static void cell_words(int layer, int cx, int cy, char *text, size_t size) {
+    const int32_t value =
+        tile_map.layers[layer][static_cast<int64_t>(cy) * tile_map.map_width + cx];
+    std::snprintf(text, size, "%s %d", value < 0 ? "anim" : "block",
+                  value < 0 ? -value - 1 : value);
+}
+
+// The pointer's cell with its values in layer 0 and the shown layer, marked with a ring.
 static void describe_cell(const ViewerLayout &layout, char *text, size_t size) {
     float x, y;
     int cx, cy;
@@ -315,10 +323,14 @@ static void describe_cell(const ViewerLayout &layout, char *text, size_t size) {
         std::snprintf(text, size, "cell -");
         return;
     }
-    const int32_t *cells = tile_map.layers[view.layer];
-    const int32_t value = cells[static_cast<int64_t>(cy) * tile_map.map_width + cx];
-    std::snprintf(text, size, "cell %d,%d: %s %d", cx, cy, value < 0 ? "anim" : "block",
-                  value < 0 ? -value - 1 : value);
+    char base[32], shown[32] = "";
+    cell_words(0, cx, cy, base, sizeof base);
+    if (view.layer != 0) {
+        char value[24];
+        cell_words(view.layer, cx, cy, value, sizeof value);
+        std::snprintf(shown, sizeof shown, " L%d: %s", view.layer, value);
+    }
+    std::snprintf(text, size, "cell %d,%d: %s%s", cx, cy, base, shown);
 
     // A ring round the pointer's cell.
     const float w = cell_w(), h = cell_h();

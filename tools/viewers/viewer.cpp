@@ -11,7 +11,9 @@
 #include <GL/gl.h>           // Required for: viewport, matrices, glReadPixels, texture state
 #include <GLFW/glfw3.h>      // Required for: the window, its context and events
 #include <algorithm>         // Required for: std::min, std::max
+#include <climits>           // Required for: PATH_MAX
 #include <cstdio>            // Required for: std::fprintf, std::printf, std::sscanf
+#include <cstdlib>           // Required for: realpath
 #include <cstring>           // Required for: std::strcmp, std::strrchr
 #include <stb_image_write.h> // Required for: stbi_write_png
 #include <sys/stat.h>        // Required for: stat
@@ -169,8 +171,10 @@ std::string viewer_data_dir() {
     for (const char *relative : {SKERROW_VIEWER_DATA_FROM_BIN, SKERROW_VIEWER_DATA_FROM_BUILD}) {
         const std::string candidate =
             relative[0] == '/' ? std::string(relative) : dir + "/" + relative;
-        if (regular_file(candidate + "/media/Font.tga")) {
-            return candidate;
+        char resolved[PATH_MAX];
+        if (regular_file(candidate + "/media/Font.tga") &&
+            realpath(candidate.c_str(), resolved) != nullptr) {
+            return resolved;
         }
     }
     return "";
@@ -374,5 +378,6 @@ int viewer_run(const char *program, GLFWwindow *window, const ViewerOptions &opt
 
 void viewer_close(GLFWwindow *window) {
     glfwDestroyWindow(window);
-    glfwTerminate();
+    // GLFW is not terminated: its teardown unloads Mesa's driver, whose caches then outlive it
+    // with no library to name them by; the process's exit, which follows, frees everything.
 }

@@ -65,7 +65,7 @@ GLFWwindow *viewer_open_window(const char *program, const ViewerOptions &options
 using ViewerFrame = void (*)(const ViewerLayout &layout, double seconds);
 
 // With --png, draws one frame and writes it; otherwise shows the window and draws frames until
-// Escape or the window is closed. Closes the window and GLFW; returns the exit status.
+// Escape or the window is closed. Closes the window; returns the exit status.
 int viewer_run(const char *program, GLFWwindow *window, const ViewerOptions &options,
                ViewerFrame frame);
 
@@ -93,5 +93,5 @@ void viewer_draw_frame(const ViewerLayout &layout, const char *const lines[3]);
 // when it cannot be written.
 bool viewer_write_png(const char *program, const ViewerLayout &layout, const char *path);
 
-// Closes the window and GLFW.
+// Closes the window, before the program exits.
 void viewer_close(GLFWwindow *window);
