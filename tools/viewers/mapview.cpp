@@ -188,6 +188,7 @@ static void handle_key(int key) {
 }
 
 static void handle_input(const ViewerLayout &layout, double seconds) {
+    const bool was_paused = view.paused;
     for (int i = 0; i < viewer_input.key_count; i++) {
         handle_key(viewer_input.keys[i]);
     }
@@ -198,7 +199,8 @@ static void handle_input(const ViewerLayout &layout, double seconds) {
     viewer_input.drag_dx = viewer_input.drag_dy = 0;
     clamp_scroll();
 
-    if (!view.paused) {
+    // The time spent paused, while no frames were drawn, does not count.
+    if (!view.paused && !was_paused) {
         view.anim_clock += seconds;
         // A stalled window steps a second's worth at most, not every tick it missed.
         view.anim_clock = std::min(view.anim_clock, 1.0);
@@ -345,7 +347,7 @@ static void describe_cell(const ViewerLayout &layout, char *text, size_t size) {
     end_2d();
 }
 
-static void frame(const ViewerLayout &layout, double seconds) {
+static bool frame(const ViewerLayout &layout, double seconds) {
     handle_input(layout, seconds);
     glClearColor(0.02f, 0.03f, 0.06f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -359,6 +361,7 @@ static void frame(const ViewerLayout &layout, double seconds) {
     describe_cell(layout, line3, sizeof line3);
     const char *const lines[3] = {line1, line2, line3};
     viewer_draw_frame(layout, lines);
+    return !view.paused && tile_map.anim_count > 0;
 }
 
 // ----------------------------------------------------------------------------------------------

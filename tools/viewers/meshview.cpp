@@ -111,7 +111,7 @@ static int read_mesh(const char *path, bool quiet) {
 static bool load_mesh(const char *path, bool quiet) {
     if (read_mesh(path, quiet) < 0) {
         std::fprintf(stderr, "%s: %s: cannot open it: %s\n", PROGRAM, path,
-                     errno != 0 ? std::strerror(errno) : "unreadable");
+                     errno != 0 ? std::strerror(errno) : "not a regular file");
         return false;
     }
     const int faces = std::min(std::max(mesh.face_count, 0), MESH_CAPACITY);
@@ -350,7 +350,7 @@ static void draw_marks(const ViewerLayout &layout) {
     end_2d();
 }
 
-static void frame(const ViewerLayout &layout, double) {
+static bool frame(const ViewerLayout &layout, double) {
     handle_input(layout);
     glClearColor(0.07f, 0.09f, 0.16f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -364,6 +364,7 @@ static void frame(const ViewerLayout &layout, double) {
                   view.show_normals ? " normals" : "");
     const char *const lines[3] = {line1, line2, line3};
     viewer_draw_frame(layout, lines);
+    return false;
 }
 
 // ----------------------------------------------------------------------------------------------

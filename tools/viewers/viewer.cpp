@@ -28,7 +28,7 @@
 static constexpr int FONT_TEXTURE = 1;
 // Larger pictures would only cost memory: this is already beyond any screen's full size.
 static constexpr int MAX_SIZE = 8192;
-// Frames are drawn at most this often, and at least: the map's animations need a steady clock.
+// A picture that moves by itself is drawn this often; a still one only when input comes.
 static constexpr double FRAME_SECONDS = 1.0 / 30.0;
 static constexpr int TEXT_LEFT = 12;
 // Baselines of the band's three lines, top first, in the font's 1024 x 768 space.
@@ -363,10 +363,14 @@ int viewer_run(const char *program, GLFWwindow *window, const ViewerOptions &opt
         double previous = glfwGetTime();
         while (!viewer_input.close_requested) {
             const double now = glfwGetTime();
-            frame(viewer_layout(window), now - previous);
+            const bool moving = frame(viewer_layout(window), now - previous);
             previous = now;
             glfwSwapBuffers(window);
-            glfwWaitEventsTimeout(FRAME_SECONDS);
+            if (moving) {
+                glfwWaitEventsTimeout(FRAME_SECONDS);
+            } else {
+                glfwWaitEvents();
+            }
             if (glfwWindowShouldClose(window)) {
                 viewer_input.close_requested = true;
             }

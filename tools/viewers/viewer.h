@@ -61,8 +61,9 @@ std::string viewer_base_name(const char *path);
 // a current GL context; null (with a line on standard error) when there is no display.
 GLFWwindow *viewer_open_window(const char *program, const ViewerOptions &options);
 
-// A viewer's frame: handles the input gathered since the last one (seconds ago) and draws.
-using ViewerFrame = void (*)(const ViewerLayout &layout, double seconds);
+// A viewer's frame: handles the input gathered since the last one (seconds ago) and draws;
+// true when the picture moves by itself, so the next frame is due without any input.
+using ViewerFrame = bool (*)(const ViewerLayout &layout, double seconds);
 
 // With --png, draws one frame and writes it; otherwise shows the window and draws frames until
 // Escape or the window is closed. Closes the window; returns the exit status.
