@@ -35,6 +35,23 @@ pixels_differing() {
     compare -metric AE -fuzz 3% "$E2E_DIR/crop-a.png" "$E2E_DIR/crop-b.png" null: 2>&1 | cut -d' ' -f1
 }
 
+# Works the steps given on standard input, one a line: a key to press, the name of the shot then
+# taken, the earlier shot to compare it with over region $1, how many pixels must differ there
+# (">N" or "<N"), and the words of the failure.
+key_steps() {
+    local region=$1 key name other want message n
+    while read -r key name other want message <&3; do
+        press_key "$key"
+        shot "$name"
+        n=$(pixels_differing "$other" "$region" "$name" "$region")
+        if [ "${want:0:1}" = ">" ]; then
+            [ "$n" -gt "${want:1}" ] || fail "$message ($n pixels differ)"
+        else
+            [ "$n" -lt "${want:1}" ] || fail "$message ($n pixels differ)"
+        fi
+    done 3<&0 </dev/null
+}
+
 # Drags with the left button from window point ($1, $2) to ($3, $4) in a few steps.
 drag() {
     local x0=$1 y0=$2 x1=$3 y1=$4 i
@@ -60,4 +77,30 @@ start_window_manager() {
 close_with_window_manager() {
     wmctrl -i -c "$GAME_WINDOW" || fail "wmctrl could not ask to close"
     wait_exit 10
+}
+
+# The viewer $1 refuses the file $3 when started as a person would, without options: status 1,
+# one line on standard error naming the file and holding $4, nothing on standard output, and no
+# window created at all. A first run of --png on the good file $2 shows that xev is listening.
+# Run it before any window manager: one that has gone leaves a stale check window behind on the
+# root, which trips GLFW's own error handling.
+#   expect_refused VIEWER GOOD_FILE BAD_FILE MESSAGE
+expect_refused() {
+    local viewer=$1 good=$2 bad=$3 message=$4 xev_pid seen
+    xev -root -event substructure >"$E2E_DIR/xev" 2>&1 &
+    xev_pid=$!
+    wait_for '"$viewer" --png "$E2E_DIR/control.png" "$good" >/dev/null 2>&1 &&
+              grep -q CreateNotify "$E2E_DIR/xev"' 10 || fail "xev sees no window created"
+    seen=$(grep -c CreateNotify "$E2E_DIR/xev")
+    viewer_start "$viewer" "$bad"
+    wait_exit 10
+    sleep 0.2
+    kill "$xev_pid"
+    wait "$xev_pid" 2>/dev/null
+    [ "$GAME_STATUS" = 1 ] || fail "status $GAME_STATUS for $bad"
+    [ "$(wc -l <"$E2E_DIR/stderr")" = 1 ] || fail "not one line on standard error: $(cat "$E2E_DIR/stderr")"
+    grep -qF "$bad" "$E2E_DIR/stderr" || fail "the message does not name $bad: $(cat "$E2E_DIR/stderr")"
+    grep -qF "$message" "$E2E_DIR/stderr" || fail "no '$message' in: $(cat "$E2E_DIR/stderr")"
+    [ -s "$E2E_DIR/log" ] && fail "standard output for $bad: $(head -n 3 "$E2E_DIR/log")"
+    [ "$(grep -c CreateNotify "$E2E_DIR/xev")" = "$seen" ] || fail "$bad got a window"
 }

@@ -1,13 +1,14 @@
-# cmake --install puts the viewers in the games folder and the samples in the data folder's
-# samples/; the installed viewers, started from another folder, find their data (the font) by
-# their own place, under a DESTDIR and under another prefix alike, and draw the samples.
+# cmake --install puts the viewers in the games folder, their manual pages beside the game's and
+# the samples in the data folder's samples/; the installed viewers, started from another folder,
+# find their data (the font) by their own place, under a DESTDIR and under another prefix alike,
+# and draw the samples; each page reads without a warning and names the samples' true place.
 #   viewers_installed.sh BUILD_DIR PREFIX GAMESDIR DATADIR (the last two relative to PREFIX)
 source "$(dirname "$0")/lib.sh"
 build=$1 prefix=$2 gamesdir=$3 datadir=$4
 
-# Installs into $1 (a DESTDIR, or a prefix with --prefix) and checks the viewers in root $2.
+# Checks the viewers installed under root $1 for the prefix $2 (the root without its DESTDIR).
 check_install() {
-    local root=$1 name
+    local root=$1 installed_prefix=$2 name
     for name in skerrow-mapview skerrow-meshview; do
         [ -x "$root/$gamesdir/$name" ] || fail "no $gamesdir/$name under $root"
     done
@@ -23,14 +24,24 @@ check_install() {
     [ -s "$E2E_DIR/map.png" ] && [ -s "$E2E_DIR/mesh.png" ] || fail "no pictures"
     "$root/$gamesdir/skerrow-mapview" --help | grep -qxF "Sample files: $root/$datadir/samples" ||
         fail "the installed viewer does not name its samples"
+    for name in skerrow-mapview skerrow-meshview; do
+        local page=$root/share/man/man6/$name.6.gz out
+        [ -f "$page" ] || fail "no manual page $page"
+        # Wide enough that no path is broken across lines.
+        out=$(MANWIDTH=200 man --warnings -l "$page" 2>&1 >"$E2E_DIR/man.txt") || fail "man: $out"
+        [ -z "$out" ] || fail "$name manual page warnings: $out"
+        grep -q "^EXIT STATUS" "$E2E_DIR/man.txt" || fail "$name manual page has no EXIT STATUS"
+        grep -qF "$installed_prefix/$datadir/samples/" "$E2E_DIR/man.txt" ||
+            fail "$name manual page does not name $installed_prefix/$datadir/samples/"
+    done
     rm -f "$E2E_DIR/map.png" "$E2E_DIR/mesh.png"
 }
 
 DESTDIR="$E2E_DIR/destdir" cmake --install "$build" >"$E2E_DIR/install.log" 2>&1 ||
     fail "cmake --install with DESTDIR failed: $(tail -n 5 "$E2E_DIR/install.log")"
-check_install "$E2E_DIR/destdir$prefix"
+check_install "$E2E_DIR/destdir$prefix" "$prefix"
 
 cmake --install "$build" --prefix "$E2E_DIR/elsewhere" >"$E2E_DIR/install.log" 2>&1 ||
     fail "cmake --install --prefix failed: $(tail -n 5 "$E2E_DIR/install.log")"
-check_install "$E2E_DIR/elsewhere"
+check_install "$E2E_DIR/elsewhere" "$E2E_DIR/elsewhere"
 pass

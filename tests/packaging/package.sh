@@ -33,7 +33,10 @@ for file in /usr/games/skerrow /usr/lib/games/skerrow/skerrow /usr/share/games/s
     /usr/share/icons/hicolor/16x16/apps/example.skerrow.Skerrow.png \
     /usr/share/icons/hicolor/256x256/apps/example.skerrow.Skerrow.png \
     /usr/share/metainfo/example.skerrow.Skerrow.metainfo.xml /usr/share/man/man6/skerrow.6.gz \
-    /usr/share/doc/skerrow/copyright /usr/share/doc/skerrow/changelog.gz; do
+    /usr/share/doc/skerrow/copyright /usr/share/doc/skerrow/changelog.gz \
+    /usr/games/skerrow-mapview /usr/games/skerrow-meshview \
+    /usr/share/man/man6/skerrow-mapview.6.gz /usr/share/man/man6/skerrow-meshview.6.gz \
+    /usr/share/games/skerrow/samples/islands.fmp /usr/share/games/skerrow/samples/planet.3ds; do
     grep -qx "$file" "$E2E_DIR/files" || fail "the package lacks $file"
 done
 [ "$(grep -c '\.tga$' "$E2E_DIR/files")" = "$(expected_texture_lines | wc -l)" ] ||

@@ -10,6 +10,7 @@
 #include "tools/viewers/viewer.h"
 
 #include <cstdlib>     // Required for: std::getenv, std::abs
+#include <cstring>     // Required for: std::memset, strnlen
 #include <fcntl.h>     // Required for: open
 #include <fstream>     // Required for: std::ifstream
 #include <functional>  // Required for: std::function
@@ -17,7 +18,7 @@
 #include <sstream>     // Required for: std::istringstream, std::ostringstream
 #include <stb_image.h> // Required for: stbi_load
 #include <string>      // Required for: std::string
-#include <sys/stat.h>  // Required for: mkdir, stat
+#include <sys/stat.h>  // Required for: mkdir, mkfifo, stat
 #include <sys/wait.h>  // Required for: waitpid
 #include <unistd.h>    // Required for: fork, execv, dup2, mkdtemp
 #include <vector>      // Required for: std::vector
@@ -123,6 +124,27 @@ class ViewerTest : public ::testing::Test {
         return r;
     }
 
+    // Runs the program with --png and the arguments and loads its picture, which must be
+    // width x height after a run with status 0 and no output; a missing picture reads as black.
+    Picture picture(const char *program, std::vector<std::string> args, int width = 640,
+                    int height = 480) {
+        const std::string png = dir + "/out.png";
+        args.insert(args.begin(), {"--png", png});
+        const Outcome r = run(program, args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, "");
+        Picture p = load_png(png);
+        EXPECT_EQ(p.width, width);
+        EXPECT_EQ(p.height, height);
+        if (p.width != width || p.height != height) {
+            p.width = width;
+            p.height = height;
+            p.px.assign(static_cast<size_t>(width) * height * 3, 0);
+        }
+        return p;
+    }
+
     std::string file(const std::string &name, const Bytes &bytes) {
         const std::string path = dir + "/" + name;
         EXPECT_TRUE(write_file(path, bytes));
@@ -134,14 +156,19 @@ class ViewerTest : public ::testing::Test {
 // --info: the figures of the readers' records
 // ---------------------------------------------------------------------------------------------
 
-TEST_F(ViewerTest, MapInfoGivesTheReadersRecord) {
-    const Outcome r = run(MAPVIEW_PATH, {"--info", SAMPLE_MAP});
+// Runs --info on the map and compares every figure with the reader's own record of it.
+void expect_map_info_is_the_readers(ViewerTest &t, const std::string &path) {
+    SCOPED_TRACE(path);
+    const Outcome r = t.run(MAPVIEW_PATH, {"--info", path});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     std::map<std::string, std::string> f = info_fields(r.out);
 
+    // The viewer starts from a fresh state; some figures outlive a clear, so start afresh too.
     // No GL context: the reader's uploads do nothing, its record is complete all the same.
-    ASSERT_EQ(tilemap_load_file(SAMPLE_MAP.c_str(), 100), 0);
+    tilemap_clear();
+    tile_map = TileMap{};
+    ASSERT_EQ(tilemap_load_file(path.c_str(), 100), 0);
     const std::pair<const char *, int> figures[] = {
         {"map_width", tile_map.map_width},
         {"map_height", tile_map.map_height},
@@ -166,22 +193,70 @@ TEST_F(ViewerTest, MapInfoGivesTheReadersRecord) {
         }
     }
     EXPECT_EQ(f["layers"], layers);
-    EXPECT_EQ(f["file"], SAMPLE_MAP);
+    EXPECT_EQ(f["file"], path);
     tilemap_clear();
 }
 
-TEST_F(ViewerTest, MeshInfoGivesTheReadersRecord) {
-    const Outcome r = run(MESHVIEW_PATH, {"--quiet", "--info", SAMPLE_MESH});
+Bytes map_with(const std::function<void(FmpWriter &)> &fill) {
+    FmpWriter w;
+    fill(w);
+    return w.image();
+}
+
+Bytes small_header(int first_byte) {
+    FmpHeader h;
+    h.first_byte = first_byte;
+    return FmpWriter().header(h);
+}
+
+// Maps the reader accepts though they hold little: no layer 0, or nothing but the header.
+std::vector<std::string> sparse_maps(ViewerTest &t) {
+    return {
+        t.file("header_only.fmp", map_with([](FmpWriter &w) { w.chunk("MPHD", small_header(0)); })),
+        t.file("layer1_only.fmp", map_with([](FmpWriter &w) {
+                   w.chunk("MPHD", small_header(0));
+                   w.chunk("LYR1", w.cells({fmp_block_cell(0)}));
+               }))};
+}
+
+TEST_F(ViewerTest, MapInfoGivesTheReadersRecord) {
+    expect_map_info_is_the_readers(*this, SAMPLE_MAP);
+    for (const std::string &path : sparse_maps(*this)) {
+        expect_map_info_is_the_readers(*this, path);
+    }
+}
+
+// Whatever the reader accepts is opened and drawn, a map without cells to show too.
+TEST_F(ViewerTest, SparseMapsAreDrawn) {
+    for (const std::string &path : sparse_maps(*this)) {
+        SCOPED_TRACE(path);
+        picture(MAPVIEW_PATH, {path});
+    }
+}
+
+// Runs --info on the mesh and compares its figures with the reader's record.
+void expect_mesh_info_is_the_readers(ViewerTest &t, const std::string &path) {
+    SCOPED_TRACE(path);
+    const Outcome r = t.run(MESHVIEW_PATH, {"--quiet", "--info", path});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
     std::map<std::string, std::string> f = info_fields(r.out);
 
     static Mesh mesh;
-    ASSERT_EQ(load_3ds(&mesh, SAMPLE_MESH.c_str(), 1), 1);
-    EXPECT_EQ(f["name"], std::string(mesh.name));
+    std::memset(&mesh, 0, sizeof mesh);
+    ASSERT_EQ(load_3ds(&mesh, path.c_str(), 1), 1);
+    EXPECT_EQ(f["name"], std::string(mesh.name, strnlen(mesh.name, sizeof mesh.name)));
     EXPECT_EQ(f["vertex_count"], std::to_string(mesh.vertex_count));
     EXPECT_EQ(f["face_count"], std::to_string(mesh.face_count));
-    EXPECT_EQ(f["faces_without_normal"], "0");
+    EXPECT_EQ(f["file"], path);
+}
+
+TEST_F(ViewerTest, MeshInfoGivesTheReadersRecord) {
+    expect_mesh_info_is_the_readers(*this, SAMPLE_MESH);
+    const Outcome r = run(MESHVIEW_PATH, {"--quiet", "--info", SAMPLE_MESH});
+    std::map<std::string, std::string> f = info_fields(r.out);
     EXPECT_EQ(f["name"], SAMPLE_MESH_NAME);
+    EXPECT_EQ(f["faces_without_normal"], "0");
 }
 
 // Faces with no area or with a corner past the vertex list have no normal: they are counted,
@@ -222,12 +297,7 @@ TEST_F(ViewerTest, MeshReaderLinesUnlessQuiet) {
 // The view starts at the map's top-left corner, one screen pixel per block pixel, layer 0 alone:
 // every plain ground cell in it shows its graphic's colour in its middle.
 TEST_F(ViewerTest, MapPictureShowsTheSampleBlocksInPlace) {
-    const std::string png = dir + "/map.png";
-    const Outcome r = run(MAPVIEW_PATH, {"--png", png, SAMPLE_MAP});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const Picture p = load_png(png);
-    ASSERT_EQ(p.width, 640);
-    ASSERT_EQ(p.height, 480);
+    const Picture p = picture(MAPVIEW_PATH, {SAMPLE_MAP});
 
     const std::pair<int, int> ground[] = {{SB_WATER, SG_WATER},
                                           {SB_SAND, SG_SAND},
@@ -256,12 +326,7 @@ TEST_F(ViewerTest, MapPictureShowsTheSampleBlocksInPlace) {
 
 // A window wider than the picture's shape gets black bars at the sides, the map between them.
 TEST_F(ViewerTest, MapPictureOfAnotherShapeHasBars) {
-    const std::string png = dir + "/wide.png";
-    const Outcome r = run(MAPVIEW_PATH, {"--size", "1000x500", "--png", png, SAMPLE_MAP});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const Picture p = load_png(png);
-    ASSERT_EQ(p.width, 1000);
-    ASSERT_EQ(p.height, 500);
+    const Picture p = picture(MAPVIEW_PATH, {"--size", "1000x500", SAMPLE_MAP}, 1000, 500);
     const unsigned char black[3] = {0, 0, 0};
     for (int y : {5, 200, 400}) {
         EXPECT_EQ(colour_distance(p.at(20, y), black), 0) << y;
@@ -274,13 +339,7 @@ TEST_F(ViewerTest, MapPictureOfAnotherShapeHasBars) {
 
 // The mesh fills the middle of the picture; the content's corners keep the background.
 TEST_F(ViewerTest, MeshPictureCoversTheMiddle) {
-    const std::string png = dir + "/mesh.png";
-    const Outcome r = run(MESHVIEW_PATH, {"--quiet", "--png", png, SAMPLE_MESH});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "");
-    const Picture p = load_png(png);
-    ASSERT_EQ(p.width, 640);
-    ASSERT_EQ(p.height, 480);
+    const Picture p = picture(MESHVIEW_PATH, {"--quiet", SAMPLE_MESH});
     const unsigned char *background = p.at(2, 2);
     for (auto [x, y] :
          {std::pair{637, 2}, {2, VIEWER_CONTENT_HEIGHT - 3}, {637, VIEWER_CONTENT_HEIGHT - 3}}) {
@@ -306,16 +365,17 @@ Bytes sample_bytes(const std::string &path) {
     return Bytes(s.begin(), s.end());
 }
 
-Bytes map_with(const std::function<void(FmpWriter &)> &fill) {
-    FmpWriter w;
-    fill(w);
-    return w.image();
+std::string make_folder(ViewerTest &t, const char *name) {
+    const std::string path = t.dir + "/" + name;
+    mkdir(path.c_str(), 0755);
+    return path;
 }
 
-Bytes small_header(int first_byte) {
-    FmpHeader h;
-    h.first_byte = first_byte;
-    return FmpWriter().header(h);
+// A pipe that nobody writes to: opening it to read would wait for ever.
+std::string make_pipe(ViewerTest &t, const char *name) {
+    const std::string path = t.dir + "/" + name;
+    EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
+    return path;
 }
 
 class BadFileTest : public ViewerTest, public ::testing::WithParamInterface<BadFile> {
@@ -338,12 +398,8 @@ class BadFileTest : public ViewerTest, public ::testing::WithParamInterface<BadF
 const BadFile BAD_MAPS[] = {
     {"missing", [](ViewerTest &t) { return t.dir + "/none.fmp"; }, "open error"},
     {"empty", [](ViewerTest &t) { return t.file("empty.fmp", {}); }, "format error"},
-    {"directory",
-     [](ViewerTest &t) {
-         mkdir((t.dir + "/folder.fmp").c_str(), 0755);
-         return t.dir + "/folder.fmp";
-     },
-     " error"},
+    {"directory", [](ViewerTest &t) { return make_folder(t, "folder.fmp"); }, "not a regular file"},
+    {"pipe", [](ViewerTest &t) { return make_pipe(t, "pipe.fmp"); }, "not a regular file"},
     {"truncated",
      [](ViewerTest &t) {
          Bytes b = sample_bytes(SAMPLE_MAP);
@@ -372,12 +428,6 @@ const BadFile BAD_MAPS[] = {
          return t.file("xmap.fmp", b);
      },
      "format error"},
-    {"no_layer_0",
-     [](ViewerTest &t) {
-         return t.file("nobody.fmp",
-                       map_with([](FmpWriter &w) { w.chunk("MPHD", small_header(0)); }));
-     },
-     "no cells in layer 0"},
     {"a_mesh", [](ViewerTest &t) { return t.file("mesh.fmp", sample_bytes(SAMPLE_MESH)); },
      "format error"},
 };
@@ -398,24 +448,11 @@ TEST_P(MapRefusalTest, PictureRefusedAndNotWritten) {
 INSTANTIATE_TEST_SUITE_P(Maps, MapRefusalTest, ::testing::ValuesIn(BAD_MAPS),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The mesh reader refuses only what it cannot open; the viewer refuses what is no file.
 const BadFile BAD_MESHES[] = {
     {"missing", [](ViewerTest &t) { return t.dir + "/none.3ds"; }, "cannot open"},
-    {"empty", [](ViewerTest &t) { return t.file("empty.3ds", {}); }, "no triangles"},
-    {"directory",
-     [](ViewerTest &t) {
-         mkdir((t.dir + "/folder.3ds").c_str(), 0755);
-         return t.dir + "/folder.3ds";
-     },
-     ": "},
-    {"truncated",
-     [](ViewerTest &t) {
-         Bytes b = sample_bytes(SAMPLE_MESH);
-         b.resize(200);
-         return t.file("cut.3ds", b);
-     },
-     "no triangles"},
-    {"a_map", [](ViewerTest &t) { return t.file("map.3ds", sample_bytes(SAMPLE_MAP)); },
-     "no triangles"},
+    {"directory", [](ViewerTest &t) { return make_folder(t, "folder.3ds"); }, "not a regular file"},
+    {"pipe", [](ViewerTest &t) { return make_pipe(t, "pipe.3ds"); }, "not a regular file"},
 };
 
 class MeshRefusalTest : public BadFileTest {};
@@ -431,6 +468,35 @@ TEST_P(MeshRefusalTest, PictureRefusedAndNotWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, MeshRefusalTest, ::testing::ValuesIn(BAD_MESHES),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Damaged meshes the reader reads as far as they make sense: the viewer shows what it got, with
+// the reader's figures, and where no triangle came through the picture is the background.
+const BadFile DAMAGED_MESHES[] = {
+    {"empty", [](ViewerTest &t) { return t.file("empty.3ds", {}); }, ""},
+    {"truncated",
+     [](ViewerTest &t) {
+         Bytes b = sample_bytes(SAMPLE_MESH);
+         b.resize(200);
+         return t.file("cut.3ds", b);
+     },
+     ""},
+    {"a_map", [](ViewerTest &t) { return t.file("map.3ds", sample_bytes(SAMPLE_MAP)); }, ""},
+};
+
+class DamagedMeshTest : public BadFileTest {};
+
+TEST_P(DamagedMeshTest, OpensWithTheReadersFigures) {
+    const std::string path = GetParam().make(*this);
+    expect_mesh_info_is_the_readers(*this, path);
+    const Picture p = picture(MESHVIEW_PATH, {"--quiet", path});
+    // Off the centre's mark, the content is the background all over.
+    for (auto [x, y] : {std::pair{100, 100}, {540, 100}, {200, 300}, {500, 350}}) {
+        EXPECT_EQ(colour_distance(p.at(x, y), p.at(2, 2)), 0) << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, DamagedMeshTest, ::testing::ValuesIn(DAMAGED_MESHES),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------

@@ -31,33 +31,35 @@ static int add_vertex(MeshBuild &m, double x, double y, double z, double u, doub
     return static_cast<int>(m.vertices.size()) - 1;
 }
 
-// A sphere about the z axis: one vertex per grid point, the seam and the poles repeated so that
-// every vertex has one mapping coordinate; triangles wound counter-clockwise seen from outside.
+// A sphere about the z axis, triangles wound counter-clockwise seen from outside. Each band of
+// latitude has its own vertices with the seam repeated, so every vertex has one mapping
+// coordinate; a pole has one vertex per segment, in the segment's middle, so that every vertex
+// belongs to a triangle.
 static void add_planet(MeshBuild &m) {
-    const int first = static_cast<int>(m.vertices.size());
+    int band_start[PLANET_BANDS + 1];
     for (int band = 0; band <= PLANET_BANDS; band++) {
+        band_start[band] = static_cast<int>(m.vertices.size());
+        const bool pole = band == 0 || band == PLANET_BANDS;
         const double theta = PI * band / PLANET_BANDS; // from the north pole
-        for (int seg = 0; seg <= PLANET_SEGMENTS; seg++) {
-            const double phi = 2.0 * PI * seg / PLANET_SEGMENTS;
+        for (int seg = 0; seg < PLANET_SEGMENTS + (pole ? 0 : 1); seg++) {
+            const double at = seg + (pole ? 0.5 : 0.0);
+            const double phi = 2.0 * PI * at / PLANET_SEGMENTS;
             const double r = SAMPLE_PLANET_RADIUS;
             add_vertex(m, r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi),
-                       r * std::cos(theta), static_cast<double>(seg) / PLANET_SEGMENTS,
+                       r * std::cos(theta), at / PLANET_SEGMENTS,
                        1.0 - static_cast<double>(band) / PLANET_BANDS);
         }
     }
-    const int row = PLANET_SEGMENTS + 1;
     for (int band = 0; band < PLANET_BANDS; band++) {
         for (int seg = 0; seg < PLANET_SEGMENTS; seg++) {
-            const int a = first + band * row + seg; // upper left
-            const int b = a + 1;                    // upper right
-            const int c = a + row;                  // lower left
-            const int d = c + 1;                    // lower right
-            // The pole bands have one triangle per segment: the other would have no area.
+            const int a = band_start[band] + seg;     // upper left (a pole: the segment's own)
+            const int c = band_start[band + 1] + seg; // lower left (likewise)
+            // The pole bands have one triangle per segment.
             if (band != 0) {
-                m.faces.push_back({a, c, b});
+                m.faces.push_back({a, c, a + 1});
             }
             if (band != PLANET_BANDS - 1) {
-                m.faces.push_back({b, c, d});
+                m.faces.push_back({band == 0 ? a : a + 1, c, c + 1});
             }
         }
     }

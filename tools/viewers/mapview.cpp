@@ -40,7 +40,8 @@ static const char *const HELP =
     "animations, Backspace restarts them, + and - zoom, Esc quits.\n"
     "\n"
     "A map the reader refuses is named on standard error with the reader's error\n"
-    "(header, format, memory or open), and the exit status is 1.\n";
+    "(header, format, memory or open), and the exit status is 1; so is a path that is\n"
+    "no regular file.\n";
 
 // ----------------------------------------------------------------------------------------------
 // State
@@ -77,19 +78,23 @@ static const char *error_words(int error) {
     }
 }
 
-// Loads the map; false with a line on standard error when the reader refuses it or it holds
-// nothing to show.
+// Loads the map; false with a line on standard error when the reader refuses it. Whatever the
+// reader accepts is shown, a map without cells too.
 static bool load_map(const char *path) {
+    if (!viewer_check_file(PROGRAM, path)) {
+        return false;
+    }
     if (tilemap_load_file(path, MAP_TEXTURE_BASE) != 0) {
         std::fprintf(stderr, "%s: %s: the map reader refused it: %s\n", PROGRAM, path,
                      error_words(tile_map.error));
         return false;
     }
-    if (tile_map.layers[0] == nullptr || tile_map.map_width <= 0 || tile_map.map_height <= 0) {
-        std::fprintf(stderr, "%s: %s: the map has no cells in layer 0 (BODY)\n", PROGRAM, path);
-        return false;
-    }
     return true;
+}
+
+// Whether layer n holds cells to show or point at.
+static bool layer_shown(int n) {
+    return tile_map.layers[n] != nullptr && tile_map.map_width > 0 && tile_map.map_height > 0;
 }
 
 static void print_info(const char *path) {
@@ -145,7 +150,7 @@ static void set_zoom(int zoom) {
 static void handle_key(int key) {
     if (key >= GLFW_KEY_0 && key <= GLFW_KEY_7) {
         const int n = key - GLFW_KEY_0;
-        if (tile_map.layers[n] != nullptr) {
+        if (layer_shown(n)) {
             view.layer = n;
         }
         return;
@@ -215,7 +220,10 @@ static void handle_input(const ViewerLayout &layout, double seconds) {
 static bool cell_at(float x, float y, int *cx, int *cy) {
     const double map_x = view.scroll_x + x;
     const double map_y = view.scroll_y + (VIEWER_BAND_HEIGHT + VIEWER_CONTENT_HEIGHT - y);
-    if (y < VIEWER_BAND_HEIGHT || map_x < 0 || map_y < 0) {
+    // The band and the bars beside the content hide whatever cells lie under them.
+    const bool in_content = x >= 0 && x < VIEWER_CONTENT_WIDTH && y >= VIEWER_BAND_HEIGHT &&
+                            y < VIEWER_BAND_HEIGHT + VIEWER_CONTENT_HEIGHT;
+    if (!in_content || map_x < 0 || map_y < 0) {
         return false;
     }
     const double column = std::floor(map_x / cell_w());
@@ -231,7 +239,9 @@ static bool cell_at(float x, float y, int *cx, int *cy) {
 // Draws one layer's cells that can show in the view; the raised view adds a margin of cells
 // whose columns lean in from outside.
 static void draw_layer(int layer, bool overlay) {
-    tilemap_select_layer(layer);
+    if (!layer_shown(layer) || tilemap_select_layer(layer) != layer) {
+        return;
+    }
     const float w = cell_w(), h = cell_h();
     const int margin = view.raised ? 2 : 0;
     auto range = [margin](double from, double size, float cell, int count, int *first, int *n) {
@@ -311,6 +321,10 @@ static void draw_map(const ViewerLayout &layout) {
 
 // A cell value in words: a block index, or the animation it follows.
 static void cell_words(int layer, int cx, int cy, char *text, size_t size) {
+    if (!layer_shown(layer)) {
+        std::snprintf(text, size, "none");
+        return;
+    }
     const int32_t value =
         tile_map.layers[layer][static_cast<int64_t>(cy) * tile_map.map_width + cx];
     std::snprintf(text, size, "%s %d", value < 0 ? "anim" : "block",
@@ -376,20 +390,23 @@ int main(int argc, char **argv) {
     }
     view.name = viewer_base_name(options.file);
 
+    // The reader is tried before any window opens, so a map it refuses opens none. Without a GL
+    // context its texture uploads do nothing, so --info needs no display either.
+    if (!load_map(options.file)) {
+        return 1;
+    }
     if (options.info) {
-        // Without a GL context the reader's texture uploads do nothing: no display is needed.
-        if (!load_map(options.file)) {
-            return 1;
-        }
         print_info(options.file);
         tilemap_clear();
         return 0;
     }
+    tilemap_clear();
 
     GLFWwindow *window = viewer_open_window(PROGRAM, options);
     if (window == nullptr) {
         return 1;
     }
+    // Read again with the context current, the block graphics become textures.
     if (!load_map(options.file) || !viewer_load_font(PROGRAM)) {
         tilemap_clear();
         viewer_close(window);

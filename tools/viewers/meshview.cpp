@@ -46,7 +46,10 @@ static const char *const HELP =
     "Keys: a drag with the left button or the arrows turn the mesh, F face normals\n"
     "instead of vertex normals, W wireframe, N the normals as short lines, Home the\n"
     "first view again, Esc quits. Faces without a normal (no area, or a corner that is\n"
-    "not in the vertex list) are counted in the status line and not drawn.\n";
+    "not in the vertex list) are counted in the status line and not drawn.\n"
+    "\n"
+    "A file that cannot be opened, or is no regular file, is named on standard error\n"
+    "and the exit status is 1.\n";
 
 // ----------------------------------------------------------------------------------------------
 // State
@@ -108,17 +111,18 @@ static int read_mesh(const char *path, bool quiet) {
     return result;
 }
 
+// Reads the mesh and finds its bounds; false with a line on standard error when the file cannot
+// be opened. Whatever the reader accepts is shown, a file without triangles too.
 static bool load_mesh(const char *path, bool quiet) {
+    if (!viewer_check_file(PROGRAM, path)) {
+        return false;
+    }
     if (read_mesh(path, quiet) < 0) {
         std::fprintf(stderr, "%s: %s: cannot open it: %s\n", PROGRAM, path,
-                     errno != 0 ? std::strerror(errno) : "not a regular file");
+                     errno != 0 ? std::strerror(errno) : "unknown error");
         return false;
     }
     const int faces = std::min(std::max(mesh.face_count, 0), MESH_CAPACITY);
-    if (faces == 0) {
-        std::fprintf(stderr, "%s: %s: no triangles in it\n", PROGRAM, path);
-        return false;
-    }
     view.undefined_faces = 0;
     bool any = false;
     for (int i = 0; i < faces; i++) {
