@@ -102,7 +102,7 @@ grep -q . "$E2E_DIR/stderr" && fail "standard error: $(cat "$E2E_DIR/stderr")"
 head -c 1000 "$sample" >"$E2E_DIR/half.fmp"
 expect_refused "$viewer" "$sample" "$E2E_DIR/half.fmp" "the map reader refused it: format error"
 mkdir "$E2E_DIR/folder.fmp"
-expect_refused "$viewer" "$sample" "$E2E_DIR/folder.fmp" "not a regular file"
+expect_refused "$viewer" "$sample" "$E2E_DIR/folder.fmp" "the map reader refused it: open error"
 
 start_window_manager
 viewer_start "$viewer" "$sample"

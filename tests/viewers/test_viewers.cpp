@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "mesh/mesh3ds.h"
+#include "tests/support/child.h"
 #include "tilemap/tilemap.h"
 #include "tools/formats/fmp_writer.h"
 #include "tools/formats/writer_3ds.h"
 #include "tools/mkmedia/samples.h"
 #include "tools/viewers/viewer.h"
 
+#include <csignal>     // Required for: kill, SIGKILL
 #include <cstdlib>     // Required for: std::getenv, std::abs
 #include <cstring>     // Required for: std::memset, strnlen
 #include <fcntl.h>     // Required for: open
@@ -18,12 +20,15 @@
 #include <sstream>     // Required for: std::istringstream, std::ostringstream
 #include <stb_image.h> // Required for: stbi_load
 #include <string>      // Required for: std::string
-#include <sys/stat.h>  // Required for: mkdir, mkfifo, stat
+#include <sys/stat.h>  // Required for: mkdir, stat
 #include <sys/wait.h>  // Required for: waitpid
-#include <unistd.h>    // Required for: fork, execv, dup2, mkdtemp
+#include <unistd.h>    // Required for: fork, execv, dup2, mkdtemp, usleep
 #include <vector>      // Required for: std::vector
 
 namespace {
+
+// Far longer than any run takes, also in the sanitizer build.
+constexpr int RUN_DEADLINE_MS = 60000;
 
 struct Outcome {
     int status = -1;
@@ -99,7 +104,8 @@ class ViewerTest : public ::testing::Test {
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 
-    // Runs the program with the arguments, no standard input, and its outputs captured.
+    // Runs the program with the arguments, no standard input, and its outputs captured. A run
+    // that outlives the deadline (a viewer waiting on a pipe) is killed and fails the test.
     Outcome run(const char *program, const std::vector<std::string> &args) {
         const std::string out = dir + "/stdout", err = dir + "/stderr";
         const pid_t pid = fork();
@@ -117,7 +123,15 @@ class ViewerTest : public ::testing::Test {
         }
         Outcome r;
         int status = 0;
-        waitpid(pid, &status, 0);
+        for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited++) {
+            if (waited == RUN_DEADLINE_MS / 10) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << program << " did not end within " << RUN_DEADLINE_MS << " ms";
+                break;
+            }
+            usleep(10000);
+        }
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         r.out = read_text(out);
         r.err = read_text(err);
@@ -374,7 +388,7 @@ std::string make_folder(ViewerTest &t, const char *name) {
 // A pipe that nobody writes to: opening it to read would wait for ever.
 std::string make_pipe(ViewerTest &t, const char *name) {
     const std::string path = t.dir + "/" + name;
-    EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
+    EXPECT_TRUE(make_fifo(path));
     return path;
 }
 
@@ -398,8 +412,8 @@ class BadFileTest : public ViewerTest, public ::testing::WithParamInterface<BadF
 const BadFile BAD_MAPS[] = {
     {"missing", [](ViewerTest &t) { return t.dir + "/none.fmp"; }, "open error"},
     {"empty", [](ViewerTest &t) { return t.file("empty.fmp", {}); }, "format error"},
-    {"directory", [](ViewerTest &t) { return make_folder(t, "folder.fmp"); }, "not a regular file"},
-    {"pipe", [](ViewerTest &t) { return make_pipe(t, "pipe.fmp"); }, "not a regular file"},
+    {"directory", [](ViewerTest &t) { return make_folder(t, "folder.fmp"); }, "open error"},
+    {"pipe", [](ViewerTest &t) { return make_pipe(t, "pipe.fmp"); }, "open error"},
     {"truncated",
      [](ViewerTest &t) {
          Bytes b = sample_bytes(SAMPLE_MAP);
@@ -448,7 +462,7 @@ TEST_P(MapRefusalTest, PictureRefusedAndNotWritten) {
 INSTANTIATE_TEST_SUITE_P(Maps, MapRefusalTest, ::testing::ValuesIn(BAD_MAPS),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The mesh reader refuses only what it cannot open; the viewer refuses what is no file.
+// The mesh reader refuses only what it cannot open, and what is no regular file.
 const BadFile BAD_MESHES[] = {
     {"missing", [](ViewerTest &t) { return t.dir + "/none.3ds"; }, "cannot open"},
     {"directory", [](ViewerTest &t) { return make_folder(t, "folder.3ds"); }, "not a regular file"},

@@ -40,8 +40,8 @@ static const char *const HELP =
     "animations, Backspace restarts them, + and - zoom, Esc quits.\n"
     "\n"
     "A map the reader refuses is named on standard error with the reader's error\n"
-    "(header, format, memory or open), and the exit status is 1; so is a path that is\n"
-    "no regular file.\n";
+    "(header, format, memory or open), and the exit status is 1. The reader opens\n"
+    "regular files only.\n";
 
 // ----------------------------------------------------------------------------------------------
 // State
@@ -78,12 +78,9 @@ static const char *error_words(int error) {
     }
 }
 
-// Loads the map; false with a line on standard error when the reader refuses it. Whatever the
-// reader accepts is shown, a map without cells too.
+// Loads the map; false with a line on standard error when the reader refuses it (a path that is
+// no regular file too). Whatever the reader accepts is shown, a map without cells too.
 static bool load_map(const char *path) {
-    if (!viewer_check_file(PROGRAM, path)) {
-        return false;
-    }
     if (tilemap_load_file(path, MAP_TEXTURE_BASE) != 0) {
         std::fprintf(stderr, "%s: %s: the map reader refused it: %s\n", PROGRAM, path,
                      error_words(tile_map.error));
@@ -247,7 +244,7 @@ static void draw_layer(int layer, bool overlay) {
     auto range = [margin](double from, double size, float cell, int count, int *first, int *n) {
         const int a = static_cast<int>(std::floor(from / cell)) - margin;
         const int b = static_cast<int>(std::ceil((from + size) / cell)) + margin;
-        *first = std::max(a, 0);
+        *first = std::min(std::max(a, 0), count);
         *n = std::max(std::min(b, count) - *first, 0);
     };
     int x0, columns, y0, rows;

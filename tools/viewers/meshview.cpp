@@ -111,15 +111,14 @@ static int read_mesh(const char *path, bool quiet) {
     return result;
 }
 
-// Reads the mesh and finds its bounds; false with a line on standard error when the file cannot
-// be opened. Whatever the reader accepts is shown, a file without triangles too.
+// Reads the mesh and finds its bounds; false with a line on standard error when the reader
+// cannot open the file. Whatever the reader accepts is shown, a file without triangles too.
 static bool load_mesh(const char *path, bool quiet) {
-    if (!viewer_check_file(PROGRAM, path)) {
-        return false;
-    }
     if (read_mesh(path, quiet) < 0) {
+        // The reader opens what the system lets it open, then refuses anything but a regular
+        // file without an error of the system's.
         std::fprintf(stderr, "%s: %s: cannot open it: %s\n", PROGRAM, path,
-                     errno != 0 ? std::strerror(errno) : "unknown error");
+                     errno != 0 ? std::strerror(errno) : "not a regular file");
         return false;
     }
     const int faces = std::min(std::max(mesh.face_count, 0), MESH_CAPACITY);

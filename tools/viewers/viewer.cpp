@@ -180,15 +180,6 @@ std::string viewer_data_dir() {
     return "";
 }
 
-bool viewer_check_file(const char *program, const char *path) {
-    struct stat st;
-    if (stat(path, &st) != 0 || S_ISREG(st.st_mode)) {
-        return true;
-    }
-    std::fprintf(stderr, "%s: %s: not a regular file\n", program, path);
-    return false;
-}
-
 std::string viewer_base_name(const char *path) {
     const char *slash = std::strrchr(path, '/');
     return slash != nullptr && slash[1] != '\0' ? slash + 1 : path;

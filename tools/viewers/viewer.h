@@ -54,11 +54,6 @@ int viewer_parse_args(int argc, char **argv, const char *help, bool allow_quiet,
 // there is none.
 std::string viewer_data_dir();
 
-// False, with a line on standard error naming the file, when path is there but is not a regular
-// file (a folder, a pipe, a device): a reader must not open it, as a pipe would block it. A
-// missing file is left to the reader to report.
-bool viewer_check_file(const char *program, const char *path);
-
 // The last part of a path, for titles and status lines.
 std::string viewer_base_name(const char *path);
 
