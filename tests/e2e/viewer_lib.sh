@@ -2,9 +2,6 @@
 # test's own folder (not the viewer's), its window found by title, screenshots compared.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-WM_PID=""
-trap 'if [ -n "$WM_PID" ]; then kill "$WM_PID" 2>/dev/null; fi; cleanup' EXIT
-
 # Starts the viewer: the program and its arguments. Standard output goes to log.
 viewer_start() {
     (cd "$E2E_DIR" && exec ${SKERROW_RUNNER:-} "$@" >"$E2E_DIR/log" 2>"$E2E_DIR/stderr") &
@@ -64,13 +61,6 @@ drag() {
     done
     sleep 0.1
     xdotool mouseup 1
-}
-
-# Starts openbox and waits until it manages the screen.
-start_window_manager() {
-    openbox --sm-disable >/dev/null 2>&1 &
-    WM_PID=$!
-    wait_for 'wmctrl -m' 10 || fail "openbox did not start"
 }
 
 # Closes the window as a window manager's close button does (WM_DELETE_WINDOW); sets GAME_STATUS.
