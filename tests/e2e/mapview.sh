@@ -1,7 +1,8 @@
 # The map viewer on the sample map: the animations run and pause, arrows and a drag scroll the
 # map by what they moved and no further than its edges, the status band follows the pointer,
-# layer keys and R change the picture and change it back, the window can be resized, Escape or
-# the window manager's close end it with status 0, and refused files open no window.
+# layer keys, R and the zoom keys change the picture and change it back, the window can be
+# resized, Escape or the window manager's close end it with status 0, and refused files open
+# no window.
 #   mapview.sh PATH_OF_SKERROW_MAPVIEW
 source "$(dirname "$0")/viewer_lib.sh"
 viewer=$1
@@ -68,6 +69,8 @@ r i h >500 R did not raise the towers
 5 i2 i <50 a missing layer changed the view
 r j h <50 R again did not lower the towers
 0 k g <50 0 did not show layer 0 alone
+equal z1 k >500 + did not zoom in
+minus z2 k <50 - did not zoom back out
 STEPS
 
 # Long drags towards the upper left stop at the map's lower right corner.
