@@ -1,5 +1,6 @@
 // The sample 3DS mesh for the mesh viewer: a ringed planet with mapping coordinates.
 
+#include "math/pi.h"
 #include "mkmedia.h"
 #include "tools/formats/writer_3ds.h"
 #include "tools/mkmedia/samples.h"
@@ -13,7 +14,6 @@
 static constexpr int PLANET_SEGMENTS = 32; // around the axis
 static constexpr int PLANET_BANDS = 16;    // pole to pole
 static constexpr int RING_SEGMENTS = 64;
-static constexpr double PI = 3.14159265358979323846;
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
@@ -40,10 +40,10 @@ static void add_planet(MeshBuild &m) {
     for (int band = 0; band <= PLANET_BANDS; band++) {
         band_start[band] = static_cast<int>(m.vertices.size());
         const bool pole = band == 0 || band == PLANET_BANDS;
-        const double theta = PI * band / PLANET_BANDS; // from the north pole
+        const double theta = MATH_PI * band / PLANET_BANDS; // from the north pole
         for (int seg = 0; seg < PLANET_SEGMENTS + (pole ? 0 : 1); seg++) {
             const double at = seg + (pole ? 0.5 : 0.0);
-            const double phi = 2.0 * PI * at / PLANET_SEGMENTS;
+            const double phi = 2.0 * MATH_PI * at / PLANET_SEGMENTS;
             const double r = SAMPLE_PLANET_RADIUS;
             add_vertex(m, r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi),
                        r * std::cos(theta), at / PLANET_SEGMENTS,
@@ -71,7 +71,7 @@ static void add_ring(MeshBuild &m) {
     for (int side = 0; side < 2; side++) {
         const int first = static_cast<int>(m.vertices.size());
         for (int seg = 0; seg <= RING_SEGMENTS; seg++) {
-            const double phi = 2.0 * PI * seg / RING_SEGMENTS;
+            const double phi = 2.0 * MATH_PI * seg / RING_SEGMENTS;
             const double u = static_cast<double>(seg) / RING_SEGMENTS;
             add_vertex(m, SAMPLE_RING_INNER * std::cos(phi), SAMPLE_RING_INNER * std::sin(phi), 0,
                        u, 0);

@@ -1,6 +1,7 @@
 // skerrow-meshview: shows a 3DS mesh read by the mesh reader, turned through orientation frames.
 
 #include "math/orient.h"
+#include "math/pi.h"
 #include "mesh/mesh3ds.h"
 #include "render/overlay.h"
 #include "render/screen.h"
@@ -235,7 +236,7 @@ static void handle_input(const ViewerLayout &layout) {
 }
 
 static double eye_distance() {
-    return view.radius / std::sin(FIELD_OF_VIEW * 3.14159265358979 / 360.0) * 1.05;
+    return view.radius / std::sin(FIELD_OF_VIEW * MATH_PI / 360.0) * 1.05;
 }
 
 static const Vec3 &corner_normal(int face, int vertex) {
@@ -326,8 +327,7 @@ static void draw_mesh(const ViewerLayout &layout) {
 static void draw_marks(const ViewerLayout &layout) {
     const float mid_x = VIEWER_CONTENT_WIDTH / 2.0f;
     const float mid_y = VIEWER_BAND_HEIGHT + VIEWER_CONTENT_HEIGHT / 2.0f;
-    const float focal =
-        static_cast<float>(1.0 / std::tan(FIELD_OF_VIEW * 3.14159265358979 / 360.0));
+    const float focal = static_cast<float>(1.0 / std::tan(FIELD_OF_VIEW * MATH_PI / 360.0));
     const float distance = static_cast<float>(eye_distance());
     const Vec3 *z_axis = orient_axis_z(&view.turn);
     const Vec3 *x_axis = orient_axis_x(&view.turn);
