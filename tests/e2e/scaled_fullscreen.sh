@@ -105,10 +105,18 @@ read -r x2 y2 < <(satellite_in "$E2E_DIR/flight-2.png")
 [ -n "${x1:-}" ] && [ -n "${x2:-}" ] || fail "the satellite left the screen"
 read -r g1x g1y < <(to_game "$x1" "$y1")
 read -r g2x g2y < <(to_game "$x2" "$y2")
-awk -v ax="$g1x" -v ay="$g1y" -v bx="$g2x" -v by="$g2y" -v d="$direction" -v t1="$t1" -v t2="$t2" \
-    'BEGIN { v = (bx - ax) * d / (t2 - t1); dy = by - ay; if (dy < 0) dy = -dy;
-             exit !(v > 30 && v < 200 && dy < (bx - ax) * d / 2) }' ||
-    fail "launched towards game ($tx, $gy) from ($gx, $gy): moved from ($g1x, $g1y) to ($g2x, $g2y)"
+# The satellite goes on circling between the picture it was seen in and the click, so it leaves
+# from a little further round its orbit than seen: its flight is checked from where the first
+# flight picture shows it, heading for the target within 20 degrees (the pull bends the path a
+# few degrees a second), at a sideways speed an unmapped pointer (about 300) cannot give.
+awk -v ax="$g1x" -v ay="$g1y" -v bx="$g2x" -v by="$g2y" -v tx="$tx" -v ty="$gy" -v d="$direction" \
+    -v t1="$t1" -v t2="$t2" \
+    'BEGIN { v = (bx - ax) * d / (t2 - t1);
+             turn = atan2(by - ay, bx - ax) - atan2(ty - ay, tx - ax);
+             pi = atan2(0, -1); if (turn > pi) turn -= 2 * pi; if (turn < -pi) turn += 2 * pi;
+             if (turn < 0) turn = -turn;
+             exit !(v > 15 && v < 200 && turn < 20 * pi / 180) }' ||
+    fail "launched towards game ($tx, $gy) from about ($gx, $gy): moved from ($g1x, $g1y) to ($g2x, $g2y) in $(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.2f", b - a }') s"
 
 quit_with_escape
 [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS"
