@@ -4,7 +4,10 @@
 # than 640 x 480 the pointer also strays onto the bars beside the picture.
 source "$(dirname "$0")/lib.sh"
 
-# Frames are counted by the play screen's debug lines, about 30 a second.
+# Frames are counted by the play screen's debug lines, about 30 a second. A game caught in its
+# own pointer events draws none at all, while a loaded machine can slow the software renderer to
+# a handful a second: frames still coming is what is checked, the rate is only reported.
+FRAMES_FLOOR=3
 frames_in() {
     local before after
     before=$(angle_lines)
@@ -41,13 +44,13 @@ done
 xdotool mousemove_relative -- 3000 3000 mousemove_relative -- -6000 -6000
 
 during=$(frames_in 1)
-[ "$during" -ge 15 ] || fail "only $during frames in the second after the moves"
+[ "$during" -ge "$FRAMES_FLOOR" ] || fail "only $during frames in the second after the moves"
 # Moving on afterwards still reaches the game, and the frames go on.
 for i in $(seq 1 20); do
     xdotool mousemove $((RANDOM % width)) $((RANDOM % height))
 done
 after=$(frames_in 1)
-[ "$after" -ge 15 ] || fail "only $after frames in the second after more moves"
+[ "$after" -ge "$FRAMES_FLOOR" ] || fail "only $after frames in the second after more moves"
 
 quit_with_escape
 [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS after Escape"
