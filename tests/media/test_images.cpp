@@ -1,13 +1,12 @@
 // Tests of the generated images, loaded as the game loads them (lower-left pixel first).
 #include <gtest/gtest.h>
 
+#include "tests/media/generated.h"
+
 #include <algorithm>   // Required for: std::max
-#include <cstdlib>     // Required for: std::getenv, std::system
-#include <fstream>     // Required for: std::ifstream
-#include <iterator>    // Required for: std::istreambuf_iterator
+#include <cstdlib>     // Required for: std::getenv
 #include <stb_image.h> // Required for: stbi_load, stbi_set_flip_vertically_on_load
 #include <string>      // Required for: std::string
-#include <unistd.h>    // Required for: mkdtemp
 #include <vector>      // Required for: std::vector
 
 namespace {
@@ -59,11 +58,6 @@ Image load(const std::string &path) {
         stbi_image_free(p);
     }
     return img;
-}
-
-std::string read_bytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The brightest red in sheet cell i (column i mod 16, row i div 16 from the image's top).
@@ -199,23 +193,19 @@ TEST(GeneratedImages, GlyphSheetHoldsBothSetsInTheirCells) {
 }
 
 TEST(GeneratedImages, TwoRunsWriteTheSameBytes) {
-    char first[] = "/tmp/skerrow-images-XXXXXX";
-    char second[] = "/tmp/skerrow-images-XXXXXX";
-    ASSERT_NE(mkdtemp(first), nullptr);
-    ASSERT_NE(mkdtemp(second), nullptr);
-    for (const char *dir : {first, second}) {
-        const std::string command = std::string("'") + MKMEDIA_PATH + "' '" + dir + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
+    const std::string first = run_mkmedia("");
+    const std::string second = run_mkmedia("");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
     for (const ExpectedImage &expected : IMAGES) {
         SCOPED_TRACE(expected.name);
-        const std::string a = read_bytes(std::string(first) + "/media/" + expected.name);
-        const std::string b = read_bytes(std::string(second) + "/media/" + expected.name);
+        const std::string a = read_bytes(first + "/media/" + expected.name);
+        const std::string b = read_bytes(second + "/media/" + expected.name);
         EXPECT_FALSE(a.empty());
         EXPECT_TRUE(a == b);
     }
-    const std::string cleanup = std::string("rm -rf '") + first + "' '" + second + "'";
-    EXPECT_EQ(std::system(cleanup.c_str()), 0);
+    EXPECT_TRUE(remove_run(first));
+    EXPECT_TRUE(remove_run(second));
 }
 
 } // namespace

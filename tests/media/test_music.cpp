@@ -1,18 +1,18 @@
 // Tests of the generated music module, read through libopenmpt as the game's sound layer reads it.
 #include <gtest/gtest.h>
 
+#include "tests/media/generated.h"
+
 #include <algorithm>                 // Required for: std::max
 #include <cmath>                     // Required for: std::sqrt, std::fabs
 #include <cstdint>                   // Required for: uint32_t
-#include <cstdlib>                   // Required for: std::getenv, std::system
+#include <cstdlib>                   // Required for: std::getenv
 #include <fstream>                   // Required for: std::ifstream
-#include <iterator>                  // Required for: std::istreambuf_iterator
 #include <libopenmpt/libopenmpt.hpp> // Required for: openmpt::module
 #include <memory>                    // Required for: std::unique_ptr
 #include <set>                       // Required for: std::set
 #include <sstream>                   // Required for: std::ostringstream
 #include <string>                    // Required for: std::string
-#include <unistd.h>                  // Required for: mkdtemp
 #include <vector>                    // Required for: std::vector
 
 namespace {
@@ -36,11 +36,6 @@ std::string game_dir() {
 
 std::string music_path() {
     return game_dir() + "/lucy.XM";
-}
-
-std::string read_bytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::unique_ptr<openmpt::module> load(std::ostream &log) {
@@ -241,15 +236,12 @@ TEST(MusicModule, LoopsBackWithoutASeam) {
 }
 
 TEST(MusicModule, GeneratorWritesTheSameBytesEveryRun) {
-    char dir[] = "/tmp/skerrow-music-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string command = std::string("'") + MKMEDIA_PATH + "' '" + dir + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::string again = read_bytes(std::string(dir) + "/lucy.XM");
+    const std::string dir = run_mkmedia("");
+    ASSERT_FALSE(dir.empty());
+    const std::string again = read_bytes(dir + "/lucy.XM");
     EXPECT_FALSE(again.empty());
     const std::string built = read_bytes(music_path());
     EXPECT_EQ(again.size(), built.size());
     EXPECT_TRUE(again == built);
-    const std::string cleanup = std::string("rm -rf '") + dir + "'";
-    EXPECT_EQ(std::system(cleanup.c_str()), 0);
+    EXPECT_TRUE(remove_run(dir));
 }

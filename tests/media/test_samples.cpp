@@ -4,15 +4,13 @@
 
 #include "mesh/mesh3ds.h"
 #include "tilemap/tilemap.h"
+#include "tests/media/generated.h"
 #include "tools/mkmedia/samples.h"
 
-#include <cmath>    // Required for: std::fabs, std::isfinite, std::sqrt
-#include <cstdlib>  // Required for: std::getenv, std::system
-#include <fstream>  // Required for: std::ifstream
-#include <iterator> // Required for: std::istreambuf_iterator
-#include <set>      // Required for: std::set
-#include <string>   // Required for: std::string
-#include <unistd.h> // Required for: mkdtemp
+#include <cmath>   // Required for: std::fabs, std::isfinite, std::sqrt
+#include <cstdlib> // Required for: std::getenv
+#include <set>     // Required for: std::set
+#include <string>  // Required for: std::string
 
 namespace {
 
@@ -21,11 +19,6 @@ const char *const SAMPLE_FILES[] = {"islands.fmp", "planet.3ds"};
 std::string sample(const char *name) {
     const char *dir = std::getenv("SKERROW_GAME_DIR");
     return std::string(dir ? dir : ".") + "/samples/" + name;
-}
-
-std::string read_bytes(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 // The sample map, loaded without a GL context (its texture uploads do nothing).
@@ -174,24 +167,20 @@ TEST(SampleMesh, IsAPlanetWithItsRingAndMapping) {
 }
 
 TEST(Samples, TwoRunsWriteTheSameBytes) {
-    char first[] = "/tmp/skerrow-samples-XXXXXX";
-    char second[] = "/tmp/skerrow-samples-XXXXXX";
-    ASSERT_NE(mkdtemp(first), nullptr);
-    ASSERT_NE(mkdtemp(second), nullptr);
-    for (const char *dir : {first, second}) {
-        const std::string command = std::string("'") + MKMEDIA_PATH + "' --samples '" + dir + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
+    const std::string first = run_mkmedia("--samples");
+    const std::string second = run_mkmedia("--samples");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
     for (const char *name : SAMPLE_FILES) {
         SCOPED_TRACE(name);
-        const std::string a = read_bytes(std::string(first) + "/samples/" + name);
-        const std::string b = read_bytes(std::string(second) + "/samples/" + name);
+        const std::string a = read_bytes(first + "/samples/" + name);
+        const std::string b = read_bytes(second + "/samples/" + name);
         EXPECT_FALSE(a.empty());
         EXPECT_TRUE(a == b);
         EXPECT_TRUE(a == read_bytes(sample(name))) << "the build's sample differs";
     }
-    const std::string cleanup = std::string("rm -rf '") + first + "' '" + second + "'";
-    EXPECT_EQ(std::system(cleanup.c_str()), 0);
+    EXPECT_TRUE(remove_run(first));
+    EXPECT_TRUE(remove_run(second));
 }
 
 } // namespace

@@ -151,12 +151,10 @@ int main(int argc, char **argv) {
     }
     for (const Seed &s : seeds) {
         const std::string path = std::string(argv[1]) + "/" + s.name;
-        FILE *f = std::fopen(path.c_str(), "wb");
-        if (f == nullptr || std::fwrite(s.bytes.data(), 1, s.bytes.size(), f) != s.bytes.size()) {
+        if (!write_file(path, s.bytes)) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
-        std::fclose(f);
     }
     return 0;
 }

@@ -10,7 +10,6 @@
 
 #include <GL/gl.h>  // Required for: glGetError()
 #include <cstdio>   // Required for: std::remove()
-#include <fstream>  // Required for: std::ofstream
 #include <string>   // Required for: std::string, std::to_string()
 #include <unistd.h> // Required for: getpid()
 
@@ -24,12 +23,6 @@ constexpr double DEADLINE_SECONDS = 20.0;
 
 std::string temp_path(const std::string &name) {
     return testing::TempDir() + "tilemap_limits_" + std::to_string(getpid()) + "_" + name;
-}
-
-void write_file(const std::string &path, const Bytes &bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string load_report(int result, int error) {
@@ -80,7 +73,7 @@ TEST(TileMapLimits, HostileMapsLoadWithinAFewMegabytes) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = temp_path("hostile" + std::to_string(i++) + ".fmp");
-        write_file(path, c.image);
+        ASSERT_TRUE(write_file(path, c.image)) << path;
         const ChildOutcome out = run_in_child(
             [&] {
                 if (!gl_context_open()) {

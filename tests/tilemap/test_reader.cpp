@@ -39,9 +39,7 @@ int parse(const Bytes &image, int texture_base = 100) {
 std::string write_temp(const std::string &name, const Bytes &bytes) {
     const std::string path =
         testing::TempDir() + "tilemap_" + std::to_string(getpid()) + "_" + name;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(write_file(path, bytes)) << path;
     return path;
 }
 
