@@ -10,8 +10,10 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
 # dpkg-dev: dpkg-buildflags for the hardened build, dpkg-shlibdeps for the package's Depends.
+# fonts-dejavu-core and -extra: the Sans Mono Bold and Sans Condensed Bold that mkmedia draws
+# the font sheet and the logo with.
 PACKAGE_PACKAGES = cmake g++ pkg-config libglfw3-dev libgl-dev libglu1-mesa-dev libsdl2-dev \
-                libopenmpt-dev libstb-dev fonts-dejavu-core dpkg-dev
+                libopenmpt-dev libstb-dev fonts-dejavu-core fonts-dejavu-extra dpkg-dev
 # The build folder holds the tests too, so playing from it needs GoogleTest.
 PLAY_PACKAGES = $(PACKAGE_PACKAGES) libgtest-dev libbenchmark-dev
 # xfonts-base: the X core fonts that SDL's message boxes draw their text with under Xvfb.
