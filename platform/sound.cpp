@@ -1,6 +1,7 @@
 // Music playback: one tracker module decoded by libopenmpt and mixed into an SDL2 audio device.
 
 #include "platform/sound.h"
+#include "platform/regular_file.h"
 
 #include <SDL2/SDL.h>          // Required for: SDL_InitSubSystem, SDL_OpenAudioDevice, SDL_SetHint
 #include <atomic>              // Required for: std::atomic
@@ -8,13 +9,10 @@
 #include <cstdint>             // Required for: int16_t, uint64_t
 #include <cstring>             // Required for: std::memset
 #include <ext/stdio_filebuf.h> // Required for: __gnu_cxx::stdio_filebuf
-#include <fcntl.h>             // Required for: open, O_RDONLY, O_NONBLOCK, O_CLOEXEC
 #include <istream>             // Required for: std::istream
 #include <libopenmpt/libopenmpt.hpp> // Required for: openmpt::module, openmpt::probe_file_header
 #include <new>                       // Required for: placement new
 #include <ostream>                   // Required for: std::ostream
-#include <sys/stat.h>                // Required for: fstat, S_ISREG
-#include <unistd.h>                  // Required for: close
 
 // ----------------------------------------------------------------------------------------------
 // Constants
@@ -83,22 +81,6 @@ static void audio_callback(void *userdata, Uint8 *stream, int len) {
     }
     std::memset(out + rendered * DEVICE_CHANNELS, 0,
                 (frames - rendered) * sizeof(int16_t) * DEVICE_CHANNELS);
-}
-
-// Opens a module file for reading: only a regular file (O_NONBLOCK keeps the open of a FIFO
-// without a writer from waiting for one) of at most FMUSIC_MAX_FILE_BYTES, told by its size
-// alone. -1 for anything else.
-static int open_module_file(const char *path) {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > FMUSIC_MAX_FILE_BYTES) {
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // Asks libopenmpt whether the file's head is a format it knows, and rewinds the file. Its loader
@@ -172,7 +154,7 @@ FMUSIC_MODULE *FMUSIC_LoadSong(const char *path) {
     if (path == nullptr || song_slot_used) {
         return nullptr;
     }
-    const int fd = open_module_file(path);
+    const int fd = platform_open_regular(path, FMUSIC_MAX_FILE_BYTES);
     if (fd < 0) {
         return nullptr;
     }

@@ -1,13 +1,13 @@
 // TGA files into the bound GL texture, with stb_image and GLU mipmaps.
 
 #include "platform/texture_file.h"
+#include "platform/regular_file.h"
 
 #include <GL/gl.h>     // Required for: glTexImage2D, glGetString, glGetIntegerv
 #include <GL/glu.h>    // Required for: gluBuild2DMipmaps
 #include <cstdio>      // Required for: fdopen, fread, fseek, ftell, fgetc
-#include <fcntl.h>     // Required for: open, O_RDONLY, O_NONBLOCK, O_CLOEXEC
+#include <climits>     // Required for: LLONG_MAX
 #include <stb_image.h> // Required for: stbi_load_from_file, stbi_set_flip_vertically_on_load
-#include <sys/stat.h>  // Required for: fstat, S_ISREG
 #include <unistd.h>    // Required for: close
 
 // ----------------------------------------------------------------------------------------------
@@ -81,16 +81,10 @@ static bool tga_rle_data_complete(FILE *file, const unsigned char *h, long file_
     return at <= file_size;
 }
 
-// Opens path for reading only if it is a regular file, else null. O_NONBLOCK keeps the open of a
-// FIFO without a writer from waiting for one; a regular file reads the same with it.
+// Opens path for reading only if it is a regular file, else null.
 static FILE *open_regular(const char *path) {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = platform_open_regular(path, LLONG_MAX);
     if (fd < 0) {
-        return nullptr;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
         return nullptr;
     }
     FILE *file = fdopen(fd, "rb");
