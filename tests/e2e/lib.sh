@@ -16,6 +16,24 @@ fail() {
         echo "--- game log (last lines) ---" >&2
         tr '\r' '\n' <"$E2E_DIR/game/log" | grep -v '^angle:' | tail -n 20 >&2
     fi
+    if [ -s "$E2E_DIR/game/stderr" ]; then
+        echo "--- game stderr (last lines) ---" >&2
+        tail -n 10 "$E2E_DIR/game/stderr" >&2
+    fi
+    # A game that is still running when a script gives up: where it waits, for a fault that a
+    # loaded machine shows once in many runs.
+    if [ -n "${GAME_PID:-}" ] && kill -0 "$GAME_PID" 2>/dev/null; then
+        echo "--- the game's windows and threads ---" >&2
+        xwininfo -root -tree 2>/dev/null | grep -F '"' | grep -v '(has no name)' | head -n 10 >&2
+        for task in /proc/"$GAME_PID"/task/*; do
+            echo "$(sed 's/-[0-9]*$//' "$task/comm" 2>/dev/null) waits in $(cat "$task/wchan" 2>/dev/null)"
+        done | sort | uniq -c >&2
+        if command -v gdb >/dev/null; then
+            echo "--- the game's main thread ---" >&2
+            timeout 20 gdb -p "$GAME_PID" -batch -ex 'thread 1' -ex 'bt 20' 2>/dev/null |
+                grep '^#' | cut -c1-160 >&2
+        fi
+    fi
     exit 1
 }
 
