@@ -3,16 +3,18 @@
 #include "platform/sound.h"
 #include "platform/regular_file.h"
 
-#include <SDL2/SDL.h>          // Required for: SDL_InitSubSystem, SDL_OpenAudioDevice, SDL_SetHint
-#include <atomic>              // Required for: std::atomic
-#include <cstddef>             // Required for: std::byte
-#include <cstdint>             // Required for: int16_t, uint64_t
-#include <cstring>             // Required for: std::memset
-#include <ext/stdio_filebuf.h> // Required for: __gnu_cxx::stdio_filebuf
-#include <istream>             // Required for: std::istream
+#include <SDL2/SDL.h> // Required for: SDL_InitSubSystem, SDL_OpenAudioDevice, SDL_SetHint
+#include <atomic>     // Required for: std::atomic
+#include <cstddef>    // Required for: std::byte
+#include <cstdint>    // Required for: int16_t, uint64_t
+#include <cstring>    // Required for: std::memset
+#include <cerrno>     // Required for: errno, EINTR
 #include <libopenmpt/libopenmpt.hpp> // Required for: openmpt::module, openmpt::probe_file_header
 #include <new>                       // Required for: placement new
 #include <ostream>                   // Required for: std::ostream
+#include <sys/stat.h>                // Required for: fstat
+#include <unistd.h>                  // Required for: read, close
+#include <vector>                    // Required for: std::vector
 
 // ----------------------------------------------------------------------------------------------
 // Constants
@@ -43,9 +45,6 @@ static bool song_slot_used = false;
 // libopenmpt keeps a reference to its log stream for the module's whole life and would
 // otherwise warn on stderr about any oddity of the file: a stream without a buffer drops it all.
 static std::ostream quiet_log(nullptr);
-
-// The head of a file being loaded, as much as libopenmpt wants to tell a module from anything else.
-static std::byte probe_head[2048];
 
 // 0 while no device is open. Written only by FSOUND_Init.
 static SDL_AudioDeviceID device = 0;
@@ -83,24 +82,48 @@ static void audio_callback(void *userdata, Uint8 *stream, int len) {
                 (frames - rendered) * sizeof(int16_t) * DEVICE_CHANNELS);
 }
 
-// Asks libopenmpt whether the file's head is a format it knows, and rewinds the file. Its loader
-// would refuse anything else too, but only after heuristics that read a text file as a module.
-static bool looks_like_module(std::istream &file) {
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
-    if (size <= 0) {
+// Reads the whole file behind fd into bytes, as much as it really holds however its size
+// changes meanwhile, and closes fd; false on a read error.
+static bool read_whole_file(int fd, std::vector<std::byte> *bytes) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        close(fd);
         return false;
     }
-    const std::streamsize head =
-        size < static_cast<std::streamoff>(sizeof(probe_head)) ? size : sizeof(probe_head);
-    if (!file.read(reinterpret_cast<char *>(probe_head), head)) {
+    try {
+        bytes->resize(static_cast<size_t>(st.st_size));
+    } catch (...) {
+        close(fd);
         return false;
     }
-    file.seekg(0, std::ios::beg);
-    const int verdict =
-        openmpt::probe_file_header(openmpt::probe_file_header_flags_default2, probe_head,
-                                   static_cast<size_t>(head), static_cast<uint64_t>(size));
+    size_t length = 0;
+    while (length < bytes->size()) {
+        const ssize_t n = read(fd, bytes->data() + length, bytes->size() - length);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            close(fd);
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        length += static_cast<size_t>(n);
+    }
+    close(fd);
+    bytes->resize(length);
+    return true;
+}
+
+// Asks libopenmpt whether the bytes are a format it knows. Its loader would refuse anything else
+// too, but only after heuristics that read a text file as a module.
+static bool looks_like_module(const std::vector<std::byte> &bytes) {
+    if (bytes.empty()) {
+        return false;
+    }
+    const int verdict = openmpt::probe_file_header(openmpt::probe_file_header_flags_default2,
+                                                   bytes.data(), bytes.size());
     return verdict != openmpt::probe_file_header_result_failure;
 }
 
@@ -158,14 +181,15 @@ FMUSIC_MODULE *FMUSIC_LoadSong(const char *path) {
     if (fd < 0) {
         return nullptr;
     }
-    // The buffer owns the descriptor and closes it when the load is done.
-    __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::in | std::ios::binary);
-    std::istream file(&buffer);
+    // The file is bounded by FMUSIC_MAX_FILE_BYTES; libopenmpt keeps its own copy of the bytes,
+    // so this one lives only for the load.
+    std::vector<std::byte> bytes;
     try {
-        if (!looks_like_module(file)) {
+        if (!read_whole_file(fd, &bytes) || !looks_like_module(bytes)) {
             return nullptr;
         }
-        openmpt::module *module = new (module_storage) openmpt::module(file, quiet_log);
+        openmpt::module *module =
+            new (module_storage) openmpt::module(bytes.data(), bytes.size(), quiet_log);
         try {
             module->set_repeat_count(-1);
         } catch (...) {

@@ -39,7 +39,6 @@ FMUSIC_MODULE *song = nullptr;
 static double frame_time = 0.0;
 // The window title, formatted every frame.
 static char title_text[256] = "";
-static bool running = false;
 static double previous_frame_time = 0.0;
 static double fps = 0.0;
 static double fps_update_time = 0.0;
@@ -187,7 +186,101 @@ static void start_up_screens() {
     best_load();
 }
 
-static void frame() {
+// ----------------------------------------------------------------------------------------------
+// Public functions
+// ----------------------------------------------------------------------------------------------
+
+double bound_frame_time(double elapsed) {
+    return elapsed > MAX_FRAME_TIME ? MAX_FRAME_TIME : elapsed;
+}
+
+bool app_start(const Options &options, int *status) {
+    *status = 0;
+    switch (options.action) {
+        case OPTIONS_HELP:
+            print_usage(stdout);
+            return false;
+        case OPTIONS_VERSION:
+            print_version(stdout);
+            return false;
+        case OPTIONS_UNKNOWN:
+            std::fprintf(stderr, "skerrow: unknown option '%s'\n", options.unknown);
+            print_usage(stderr);
+            *status = 2;
+            return false;
+        case OPTIONS_RUN:
+            break;
+    }
+    if (options.quiet) {
+        silence_debug_log();
+    }
+    catch_stop_signals();
+
+    if (!media_folder_present()) {
+        report_missing_media();
+        *status = 1;
+        return false;
+    }
+
+    if (options.start_mode == START_WINDOWED) {
+        window_mode = WINDOW_MODE_WINDOW;
+    } else if (options.start_mode == START_ASK &&
+               MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?",
+                           "Start FullScreen?", MB_YESNO | MB_ICONQUESTION) == IDNO) {
+        window_mode = WINDOW_MODE_WINDOW;
+    }
+
+    glfwSetErrorCallback(on_glfw_error);
+    if (!glfwInit()) {
+        report_start_failure("cannot start the window system");
+        *status = 1;
+        return false;
+    }
+    if (!open_window()) {
+        report_start_failure("cannot open the game window");
+        glfwTerminate();
+        *status = 1;
+        return false;
+    }
+
+    if (FSOUND_Init(44100, 16, 0x8002) == 0) {
+        std::printf("Error in Sound init\n");
+        std::fprintf(stderr, "skerrow: no sound device; playing without music\n");
+    }
+    song = FMUSIC_LoadSong(MUSIC_FILE);
+    if (song == nullptr) {
+        std::printf("bouuuh \n");
+        std::fprintf(stderr, "skerrow: cannot load the music %s; playing without it\n", MUSIC_FILE);
+    }
+
+    // Without the satellite there is no game: its box has been shown, the status says so.
+    if (!init_graphics()) {
+        glfwTerminate();
+        FMUSIC_FreeSong(song);
+        *status = 1;
+        return false;
+    }
+    build_font(0);
+
+    glfwSetInputMode(window, GLFW_STICKY_KEYS, GLFW_FALSE);
+    input_disable_key_repeat();
+    fit_to_framebuffer();
+    input_register_callbacks();
+
+    fps = 0.0;
+    fps_frames = 0;
+    previous_frame_time = glfwGetTime();
+    fps_update_time = previous_frame_time;
+    next_frame_due = previous_frame_time;
+
+    start_up_screens();
+    // Sent once before the music starts, so each volume key moves the level the way it says.
+    FMUSIC_SetMasterVolume(song, volume);
+    FMUSIC_PlaySong(song);
+    return true;
+}
+
+void app_frame() {
     const double now = glfwGetTime();
     // The FPS figure below counts frames against the clock itself, so it stays as measured.
     frame_time = bound_frame_time(now - previous_frame_time);
@@ -209,113 +302,34 @@ static void frame() {
     glFlush();
     glfwSwapBuffers(window);
     glfwPollEvents();
-
-    if (stop_requested) {
-        running = false;
-    } else if (glfwGetKey(window, GLFW_KEY_ESCAPE) != GLFW_RELEASE) {
-        running = false;
-    } else {
-        running = !glfwWindowShouldClose(window);
-    }
 }
 
-// ----------------------------------------------------------------------------------------------
-// Public functions
-// ----------------------------------------------------------------------------------------------
-
-double bound_frame_time(double elapsed) {
-    return elapsed > MAX_FRAME_TIME ? MAX_FRAME_TIME : elapsed;
+bool app_should_end() {
+    return stop_requested || glfwGetKey(window, GLFW_KEY_ESCAPE) != GLFW_RELEASE ||
+           glfwWindowShouldClose(window);
 }
 
-int app_run(const Options &options) {
-    switch (options.action) {
-        case OPTIONS_HELP:
-            print_usage(stdout);
-            return 0;
-        case OPTIONS_VERSION:
-            print_version(stdout);
-            return 0;
-        case OPTIONS_UNKNOWN:
-            std::fprintf(stderr, "skerrow: unknown option '%s'\n", options.unknown);
-            print_usage(stderr);
-            return 2;
-        case OPTIONS_RUN:
-            break;
-    }
-    if (options.quiet) {
-        silence_debug_log();
-    }
-    catch_stop_signals();
-
-    if (!media_folder_present()) {
-        report_missing_media();
-        return 1;
-    }
-
-    if (options.start_mode == START_WINDOWED) {
-        window_mode = WINDOW_MODE_WINDOW;
-    } else if (options.start_mode == START_ASK &&
-               MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?",
-                           "Start FullScreen?", MB_YESNO | MB_ICONQUESTION) == IDNO) {
-        window_mode = WINDOW_MODE_WINDOW;
-    }
-
-    glfwSetErrorCallback(on_glfw_error);
-    if (!glfwInit()) {
-        report_start_failure("cannot start the window system");
-        return 1;
-    }
-    if (!open_window()) {
-        report_start_failure("cannot open the game window");
-        glfwTerminate();
-        return 1;
-    }
-
-    if (FSOUND_Init(44100, 16, 0x8002) == 0) {
-        std::printf("Error in Sound init\n");
-        std::fprintf(stderr, "skerrow: no sound device; playing without music\n");
-    }
-    song = FMUSIC_LoadSong(MUSIC_FILE);
-    if (song == nullptr) {
-        std::printf("bouuuh \n");
-        std::fprintf(stderr, "skerrow: cannot load the music %s; playing without it\n", MUSIC_FILE);
-    }
-
-    // Without the satellite there is no game: its box has been shown, the status says so.
-    if (!init_graphics()) {
-        glfwTerminate();
-        FMUSIC_FreeSong(song);
-        return 1;
-    }
-    build_font(0);
-
-    glfwSetInputMode(window, GLFW_STICKY_KEYS, GLFW_FALSE);
-    input_disable_key_repeat();
-    fit_to_framebuffer();
-    input_register_callbacks();
-
-    running = true;
-    fps = 0.0;
-    fps_frames = 0;
-    previous_frame_time = glfwGetTime();
-    fps_update_time = previous_frame_time;
-    next_frame_due = previous_frame_time;
-
-    start_up_screens();
-    // Sent once before the music starts, so each volume key moves the level the way it says.
-    FMUSIC_SetMasterVolume(song, volume);
-    FMUSIC_PlaySong(song);
-
-    while (running && !stop_requested) {
-        frame();
-        if (running) {
-            pace_frame();
-        }
-    }
+int app_finish() {
     // A run still in play when the program ends (Esc, the window closed, a signal) ends here.
     best_run_end();
 
     glfwTerminate();
     FMUSIC_FreeSong(song);
     return 0;
+}
+
+int app_run(const Options &options) {
+    int status = 0;
+    if (!app_start(options, &status)) {
+        return status;
+    }
+    // A signal during start-up ends the program before its first frame.
+    while (!stop_requested) {
+        app_frame();
+        if (app_should_end()) {
+            break;
+        }
+        pace_frame();
+    }
+    return app_finish();
 }

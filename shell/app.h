@@ -28,6 +28,21 @@ extern FMUSIC_MODULE *song;
 // frame: the elapsed time, at most MAX_FRAME_TIME.
 double bound_frame_time(double elapsed);
 
-// Does what the command line asks; for a run, the game from the start-up question to shutdown.
+// Start-up, from the command line to the music playing: true when the frames may begin; false
+// when the program ends here (help, version, a command line not understood, a failed start),
+// with its exit status in *status.
+bool app_start(const Options &options, int *status);
+
+// Draws and advances one frame: the clock and the title, the screens, the swap and the events.
+void app_frame();
+
+// Whether the program ends after this frame: a stop signal, Esc down, or the window closed.
+bool app_should_end();
+
+// Shutdown after the last frame: a run still in play ends, the window and the music go; 0.
+int app_finish();
+
+// Does what the command line asks; for a run, the game from the start-up question to shutdown,
+// app_frame() paced to FRAME_RATE until app_should_end().
 // Returns the exit status: 0, 1 when the game cannot start, 2 for a command line not understood.
 int app_run(const Options &options);

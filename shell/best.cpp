@@ -324,3 +324,9 @@ void best_run_end() {
         store_fault_said = true;
     }
 }
+
+void best_run_keep() {
+    const bool open = run_open;
+    best_run_end();
+    run_open = open;
+}

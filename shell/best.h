@@ -42,6 +42,10 @@ void best_run_start();
 // The play screen showed this distance; the run's peak follows it.
 void best_run_show(float shown);
 
+// The program may end without a word (a web page closed): a peak above the best becomes the best
+// and is stored now, and the run goes on as it was.
+void best_run_keep();
+
 // The run ended (loss, a return to the title, or the program ending during it): a peak above the
 // best becomes the best and is stored. Does nothing when no run is open.
 void best_run_end();

@@ -26,6 +26,8 @@ static constexpr float LOST_BANNER_SECONDS = 3.0f;
 // green rise: a colour with blue in it washes out to white on the pale lower sky.
 static constexpr int BEST_LINE_Y = 260;
 static constexpr float BEST_COLOUR[3] = {1.0f, 0.75f, 0.0f};
+// The notice's line, near the top, where the sky is dark enough for the prompt's colour.
+static constexpr int NOTICE_LINE_Y = 700;
 
 // ----------------------------------------------------------------------------------------------
 // State
@@ -40,6 +42,8 @@ static int level = 1;
 static bool new_game_pending = false;
 // The title logo; filled once by screens_setup_logo() at start-up.
 static Sprite logo_sprite = {};
+// The title's notice line, or null.
+static const char *title_notice = nullptr;
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
@@ -93,6 +97,10 @@ static void title_frame(double dt) {
         char best[64];
         std::snprintf(best, sizeof best, "Best Run > %.1f Parsecs", best_value());
         print_text(75, BEST_LINE_Y, best, 0);
+    }
+    if (title_notice != nullptr) {
+        glColor3f(200.0f / 255.0f, 150.0f / 255.0f, 0.0f);
+        print_text(centred_x(title_notice), NOTICE_LINE_Y, title_notice, 0);
     }
 
     new_game_pending = key_down(GLFW_KEY_SPACE);
@@ -168,6 +176,10 @@ static void lost_frame_work(double dt) {
 
 void screens_setup_logo() {
     sprite_setup(&logo_sprite, TEX_LOGO, 1.0f);
+}
+
+void screens_set_title_notice(const char *text) {
+    title_notice = text;
 }
 
 void screens_frame(double dt) {

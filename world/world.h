@@ -42,11 +42,16 @@ extern World world;
 extern float mouse_x;
 extern float mouse_y;
 
+// Whether world_start_run() writes the new layout on standard output, one line per planet,
+// "planet I X Y SIZE", for a test to compare runs across builds. Off unless a test asks for it.
+extern bool world_log_layout;
+
 // Lays out a new run: logs "Init Game Vars", puts the satellite at rest at (320, 320), lays out
 // the planets with four draws each; leaves orbit_angle, scroll_speed, step_dy and the angle alone.
 void init_game_vars();
 
-// Starts a run as the shell does: seeds the generator, zeroes distance_run, init_game_vars().
+// Starts a run as the shell does: seeds the generator, zeroes distance_run, init_game_vars();
+// then the layout's lines when world_log_layout is on.
 void world_start_run(uint32_t seed);
 
 // While the satellite circles, launches it towards the pointer (window pixels, y downwards) at

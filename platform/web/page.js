@@ -1,0 +1,118 @@
+// The page around the game: its messages, its storage, focus and closing. Runs before the game's
+// own JavaScript, in the same scope; index.html sets up Module and fetches skerrow.data first.
+Module.skerrowPage = (function () {
+    let storageFolder = null;
+    let storageSaid = false;
+    let flushing = false;
+    let flushAgain = false;
+
+    // The game's standard error is for the player: each of its lines is shown on the page too.
+    // emscripten's runtime writes its own notes there as well; they stay on the console.
+    function showError(line) {
+        if (!line.startsWith('skerrow: ')) {
+            console.warn(line);
+            return;
+        }
+        console.error(line);
+        const panel = document.getElementById('messages');
+        if (panel) {
+            const item = document.createElement('p');
+            item.textContent = line;
+            panel.appendChild(item);
+            panel.hidden = false;
+        }
+    }
+
+    function storageRefused(why) {
+        if (storageSaid) {
+            return;
+        }
+        storageSaid = true;
+        console.error('skerrow: cannot store the best run in ' + storageFolder + ': ' + why +
+                      '; it is kept until the page is closed');
+    }
+
+    function storageOpen(folder) {
+        storageFolder = folder;
+        try {
+            FS.mkdirTree(folder);
+            FS.mount(IDBFS, {}, folder);
+        } catch (e) {
+            storageRefused(String(e));
+            Module._web_page_start();
+            return;
+        }
+        FS.syncfs(true, function (err) {
+            if (err) {
+                storageRefused(String(err && err.message ? err.message : err));
+            }
+            Module._web_page_start();
+        });
+    }
+
+    // Writes are flushed one at a time; one that comes during a flush is flushed after it.
+    function storageFlush() {
+        if (storageFolder === null || storageSaid) {
+            return;
+        }
+        if (flushing) {
+            flushAgain = true;
+            return;
+        }
+        flushing = true;
+        FS.syncfs(false, function (err) {
+            flushing = false;
+            if (err) {
+                storageRefused(String(err && err.message ? err.message : err));
+            } else if (flushAgain) {
+                flushAgain = false;
+                storageFlush();
+            }
+        });
+    }
+
+    function audioWaiting() {
+        const sdl = Module.SDL2;
+        return !!(sdl && sdl.audioContext && sdl.audioContext.state !== 'running');
+    }
+
+    function ended(status) {
+        document.body.classList.add('ended');
+        console.error('skerrow: the game has ended with status ' + status);
+    }
+
+    // The window's focus callback, where the game registers one, hears the page's focus as the
+    // desktop's window manager tells a window's.
+    function focusChanged(focused) {
+        if (typeof GLFW === 'undefined' || !GLFW.active || !GLFW.active.windowFocusFunc) {
+            return;
+        }
+        dynCall('vii', GLFW.active.windowFocusFunc, [GLFW.active.id, focused ? 1 : 0]);
+    }
+
+    window.addEventListener('blur', function () { focusChanged(false); });
+    window.addEventListener('focus', function () { focusChanged(true); });
+    document.addEventListener('visibilitychange', function () {
+        focusChanged(document.visibilityState === 'visible' && document.hasFocus());
+    });
+    // Closing the tab or leaving the page ends the run in play as closing the window does.
+    window.addEventListener('pagehide', function () {
+        if (Module.calledRun && Module._web_page_hidden) {
+            Module._web_page_hidden();
+        }
+    });
+
+    return {showError, storageOpen, storageFlush, audioWaiting, ended};
+})();
+
+Module.printErr = Module.skerrowPage.showError;
+
+// The game's debug log ends its per-frame line in a carriage return; the console takes it as
+// the end of a line, where it would otherwise gather until the next newline.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+    const putChar = TTY.default_tty_ops.put_char;
+    TTY.default_tty_ops.put_char = function (tty, value) {
+        putChar(tty, value === 13 ? 10 : value);
+    };
+});

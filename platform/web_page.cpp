@@ -1,0 +1,32 @@
+// The web page's side of the game: its options, sound state, storage and end, through the
+// page's script (platform/web/page.js).
+
+#include "platform/web_page.h"
+
+#include <emscripten.h> // Required for: EM_ASM, EM_ASM_INT
+
+bool web_page_option(const char *name) {
+    return EM_ASM_INT(
+               {
+                   const wanted = UTF8ToString($0);
+                   const params = new URLSearchParams(window.location.search);
+                   return params.has(wanted) ? 1 : 0;
+               },
+               name) != 0;
+}
+
+bool web_audio_waiting() {
+    return EM_ASM_INT({ return Module.skerrowPage.audioWaiting() ? 1 : 0; }) != 0;
+}
+
+void web_storage_open(const char *folder) {
+    EM_ASM({ Module.skerrowPage.storageOpen(UTF8ToString($0)); }, folder);
+}
+
+void web_storage_flush() {
+    EM_ASM({ Module.skerrowPage.storageFlush(); });
+}
+
+void web_page_ended(int status) {
+    EM_ASM({ Module.skerrowPage.ended($0); }, status);
+}

@@ -1,0 +1,80 @@
+// Program entry in the browser: the page's options and storage, start-up, then the page's main
+// loop runs app_frame() at the game's frame rate.
+
+#include "platform/web_page.h"
+#include "shell/app.h"
+#include "shell/best.h"
+#include "shell/screens.h"
+#include "world/world.h"
+
+#include <emscripten.h> // Required for: emscripten_set_main_loop, EMSCRIPTEN_KEEPALIVE
+
+// ----------------------------------------------------------------------------------------------
+// Constants
+// ----------------------------------------------------------------------------------------------
+
+static const char MUSIC_NOTICE[] = "Click or press a key for music";
+
+// ----------------------------------------------------------------------------------------------
+// State
+// ----------------------------------------------------------------------------------------------
+
+// The best as the browser's storage last had it written.
+static double flushed_best = 0.0;
+
+// ----------------------------------------------------------------------------------------------
+// Static helpers
+// ----------------------------------------------------------------------------------------------
+
+// A new best has been written to the best file: the browser's storage gets it at once.
+static void flush_new_best() {
+    if (best_value() != flushed_best) {
+        flushed_best = best_value();
+        web_storage_flush();
+    }
+}
+
+static void page_frame() {
+    // The browser holds the page's sound until the player's first click or key.
+    screens_set_title_notice(song != nullptr && web_audio_waiting() ? MUSIC_NOTICE : nullptr);
+    app_frame();
+    flush_new_best();
+}
+
+// ----------------------------------------------------------------------------------------------
+// Public functions
+// ----------------------------------------------------------------------------------------------
+
+// The storage is ready (or refused): the game starts. A page cannot ask the start question or
+// quit: it opens its canvas at once, and Esc ends only the run in play.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_page_start() {
+    Options options = {};
+    options.action = OPTIONS_RUN;
+    options.start_mode = START_WINDOWED;
+    options.quiet = web_page_option("quiet");
+    world_log_layout = web_page_option("layout");
+    int status = 0;
+    if (!app_start(options, &status)) {
+        web_page_ended(status);
+        return;
+    }
+    flushed_best = best_value();
+    emscripten_set_main_loop(page_frame, static_cast<int>(FRAME_RATE), 0);
+}
+
+// The page is going away (its tab closed, a reload, another address): the run's best is kept.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_page_hidden() {
+    best_run_keep();
+    flush_new_best();
+}
+
+int main() {
+    BestPlace place;
+    const char *why = "";
+    if (best_place(&place, &why)) {
+        web_storage_open(place.folder);
+    } else {
+        web_page_start();
+    }
+    return 0;
+}
