@@ -3,6 +3,8 @@
 #   make test      installs what is missing, checks the formatting, builds and runs every test
 #   make package   installs what is missing and builds the Debian package skerrow_VERSION_ARCH.deb
 #   make format    formats the tracked C++ files with the committed .clang-format
+#   make web       installs what is missing and builds the game as a web page in build-web/
+#   make web-serve serves that page on 127.0.0.1 (WEB_PORT, default 8000)
 # Only these set-up targets install packages; a plain cmake build never does.
 
 BUILD      ?= build
@@ -22,11 +24,15 @@ TEST_PACKAGES = $(PLAY_PACKAGES) xvfb xauth xfonts-base xdotool x11-utils \
                 x11-apps imagemagick desktop-file-utils appstream man-db lintian openbox wmctrl \
                 clang-format
 EXTRA_PACKAGES = clang libclang-rt-14-dev valgrind libassimp-dev
+# The web page: emscripten (which brings node) builds it, apt-get source and dpkg-source fetch
+# and unpack the libraries' Debian sources, chromium runs its tests. npm comes with some builds
+# of node and conflicts with Debian's npm there, so it is installed only when missing.
+WEB_PACKAGES = emscripten nodejs dpkg-dev chromium python3
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all play test build package deps deps-test deps-extra deps-package format format-check \
-        bench fuzz memcheck soak screenshots clean
+        bench fuzz memcheck soak screenshots clean deps-web web web-serve web-test bench-web
 
 all: build
 
@@ -53,6 +59,14 @@ deps-test:
 
 deps-extra:
 	$(call install_missing,$(TEST_PACKAGES) $(EXTRA_PACKAGES))
+
+# The npm tools (package.json, package-lock.json) are installed again only when the lock changes.
+deps-web:
+	$(call install_missing,$(WEB_PACKAGES))
+	@command -v npm >/dev/null || { $(SUDO) apt-get update -qq && \
+	    $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq npm; }
+	@[ node_modules/.package-lock.json -nt package-lock.json ] || \
+	    npm ci --no-audit --no-fund --loglevel=error
 
 # Debian's hardening flags, all of them (also immediate binding), as a Debian package build sets
 # them; CMake reads no CPPFLAGS, so they go in front of the compiler flags.
@@ -101,11 +115,12 @@ format-check:
 	$(call install_missing,clang-format)
 	@clang-format --dry-run --Werror $(FORMAT_FILES) && echo "format: the C++ files follow .clang-format"
 
-# The plain build runs every test but the soak; the sanitizer build adds the soak (-C soak) and
-# leaves out the end-to-end scripts.
+# The plain build runs every test but the soak, then the web page's; the sanitizer build adds the
+# soak (-C soak) and leaves out the end-to-end scripts.
 test: deps-test format-check $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) web-test
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest -C soak --output-on-failure -j $(JOBS) -LE e2e
 
@@ -141,5 +156,34 @@ fuzz: deps-extra
 	cmake --build build-fuzz -j $(JOBS)
 	tools/fuzz/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
+# The web page in WEB_BUILD: the media from the desktop build's mkmedia, libopenmpt and SDL2 built
+# once from Debian's sources into WEB_BUILD/libs, then the game's modules with emscripten. Its
+# tests compare the page's layouts with the desktop build's (desktop_layouts).
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
+# emscripten's tools need Debian's node modules; programs it builds fail under node's fetch.
+WEB_ENV = NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
+
+web: deps deps-web $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target media desktop_layouts
+	tools/web/build-libs $(WEB_BUILD)/libs $(JOBS)
+	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) \
+	    -DSKERROW_WEB_LIBS=$(CURDIR)/$(WEB_BUILD)/libs/prefix \
+	    -DSKERROW_MEDIA_DIR=$(CURDIR)/$(BUILD)/game -DSKERROW_DESKTOP_BUILD=$(CURDIR)/$(BUILD)
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@ls $(WEB_BUILD)/index.html $(WEB_BUILD)/skerrow.js $(WEB_BUILD)/skerrow.wasm $(WEB_BUILD)/skerrow.data
+
+web-serve: web
+	@echo "Skerrow is served at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops it)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
+
+# The page's tests in headless Chromium.
+web-test: web
+	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The page's weight (gzip) and its first title frame on a warm cache.
+bench-web: web
+	SKERROW_WEB_DIR=$(CURDIR)/$(WEB_BUILD) node tools/bench/bench_web.mjs
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-package
+	rm -rf $(BUILD) build-asan build-fuzz build-package $(WEB_BUILD)

@@ -68,7 +68,6 @@ static int attrib_depth = 0;
 // continues it. A line of text is then one primitive, not a draw call per glyph.
 struct Replay {
     double offset[3];
-    bool primitive_open;
     bool end_pending;
     unsigned int mode;
 };
@@ -97,7 +96,6 @@ static void close_pending_primitive() {
     if (replay.end_pending) {
         glEnd();
         replay.end_pending = false;
-        replay.primitive_open = false;
     }
 }
 
@@ -117,7 +115,6 @@ static void replay_list(unsigned int name) {
                     glBegin(call.mode);
                     replay.mode = call.mode;
                 }
-                replay.primitive_open = true;
                 break;
             case CALL_END:
                 replay.end_pending = true;

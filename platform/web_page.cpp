@@ -27,6 +27,10 @@ void web_storage_flush() {
     EM_ASM({ Module.skerrowPage.storageFlush(); });
 }
 
+void web_page_first_frame() {
+    EM_ASM({ performance.mark('skerrow-first-frame'); });
+}
+
 void web_page_ended(int status) {
     EM_ASM({ Module.skerrowPage.ended($0); }, status);
 }

@@ -14,8 +14,11 @@ bool web_audio_waiting();
 // (a private window): said once on the console, and the folder lives in memory only.
 void web_storage_open(const char *folder);
 
-// Writes the storage's folder back to the browser's storage, after the flush under way if any.
+// Writes the storage's folder back to the browser's storage; the page's closing does not lose it.
 void web_storage_flush();
+
+// Marks the first frame on the page's clock (the performance mark "skerrow-first-frame").
+void web_page_first_frame();
 
 // Tells the page that the game has ended with this exit status (it could not start).
 void web_page_ended(int status);

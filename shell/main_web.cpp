@@ -7,6 +7,7 @@
 #include "shell/screens.h"
 #include "world/world.h"
 
+#include <cstdio>       // Required for: std::setvbuf
 #include <emscripten.h> // Required for: emscripten_set_main_loop, EMSCRIPTEN_KEEPALIVE
 
 // ----------------------------------------------------------------------------------------------
@@ -21,6 +22,7 @@ static const char MUSIC_NOTICE[] = "Click or press a key for music";
 
 // The best as the browser's storage last had it written.
 static double flushed_best = 0.0;
+static bool first_frame_drawn = false;
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
@@ -38,6 +40,10 @@ static void page_frame() {
     // The browser holds the page's sound until the player's first click or key.
     screens_set_title_notice(song != nullptr && web_audio_waiting() ? MUSIC_NOTICE : nullptr);
     app_frame();
+    if (!first_frame_drawn) {
+        first_frame_drawn = true;
+        web_page_first_frame();
+    }
     flush_new_best();
 }
 
@@ -69,6 +75,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_page_hidden() {
 }
 
 int main() {
+    // As on the desktop, every line of the log goes through at once, the per-frame one too.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     BestPlace place;
     const char *why = "";
     if (best_place(&place, &why)) {

@@ -3,8 +3,6 @@
 Module.skerrowPage = (function () {
     let storageFolder = null;
     let storageSaid = false;
-    let flushing = false;
-    let flushAgain = false;
 
     // The game's standard error is for the player: each of its lines is shown on the page too.
     // emscripten's runtime writes its own notes there as well; they stay on the console.
@@ -50,25 +48,50 @@ Module.skerrowPage = (function () {
         });
     }
 
-    // Writes are flushed one at a time; one that comes during a flush is flushed after it.
+    // Every file of the folder goes to the browser's storage in one transaction, made before
+    // this returns: a page being closed (pagehide) lives no longer than that, and what its last
+    // task asked of the storage is still done.
     function storageFlush() {
         if (storageFolder === null || storageSaid) {
             return;
         }
-        if (flushing) {
-            flushAgain = true;
-            return;
+        const said = (err) => storageRefused(String(err && err.message ? err.message : err));
+        try {
+            const mount = FS.lookupPath(storageFolder).node.mount;
+            IDBFS.getLocalSet(mount, function (err, local) {
+                if (err) {
+                    said(err);
+                    return;
+                }
+                IDBFS.getDB(mount.mountpoint, function (err, db) {
+                    if (err) {
+                        said(err);
+                        return;
+                    }
+                    const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+                    transaction.onerror = function (event) {
+                        said(transaction.error);
+                        event.preventDefault();
+                    };
+                    const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+                    Object.keys(local.entries).forEach(function (path) {
+                        IDBFS.loadLocalEntry(path, function (err, entry) {
+                            if (err) {
+                                said(err);
+                                return;
+                            }
+                            IDBFS.storeRemoteEntry(store, path, entry, function () {});
+                        });
+                    });
+                    // Committed now, not when the page's tasks run out: there may be none.
+                    if (transaction.commit) {
+                        transaction.commit();
+                    }
+                });
+            });
+        } catch (e) {
+            said(e);
         }
-        flushing = true;
-        FS.syncfs(false, function (err) {
-            flushing = false;
-            if (err) {
-                storageRefused(String(err && err.message ? err.message : err));
-            } else if (flushAgain) {
-                flushAgain = false;
-                storageFlush();
-            }
-        });
     }
 
     function audioWaiting() {

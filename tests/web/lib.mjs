@@ -24,8 +24,9 @@ export function fail(message) {
     throw new Error(message);
 }
 
-// Serves folder on 127.0.0.1 at a free port; missing names the files answered with 404 instead.
-export async function serve(folder, {missing = []} = {}) {
+// Serves folder on 127.0.0.1 at a free port; missing names the files answered with 404 instead,
+// and cache lets the browser keep what it loaded for an hour (otherwise it asks again each time).
+export async function serve(folder, {missing = [], cache = false} = {}) {
     const server = createServer((request, response) => {
         const name = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
         const file = join(folder, name === '/' ? 'index.html' : name);
@@ -36,7 +37,7 @@ export async function serve(folder, {missing = []} = {}) {
             return;
         }
         response.writeHead(200, {'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
-                                 'Cache-Control': 'no-cache'});
+                                 'Cache-Control': cache ? 'max-age=3600' : 'no-cache'});
         createReadStream(file).pipe(response);
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -61,12 +62,16 @@ export function chromiumPath() {
 // Headless Chromium with software WebGL; extra arguments (--disable-webgl) come after ours.
 // Its sandbox needs a user namespace that root does not get here: root runs without it.
 export async function launch(extraArgs = []) {
-    const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
+    const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+                  // As a browser of a person's: no sound before a click or a key.
+                  '--autoplay-policy=user-gesture-required',
                   '--window-size=640,480', ...extraArgs];
     if (process.getuid && process.getuid() === 0) {
         args.push('--no-sandbox');
     }
+    // puppeteer mutes headless pages, and a muted page may sound without a gesture.
     return puppeteer.launch({executablePath: chromiumPath(), headless: true, args,
+                             ignoreDefaultArgs: ['--mute-audio'],
                              defaultViewport: {width: 640, height: 480}});
 }
 
@@ -118,10 +123,8 @@ export function waitForLine(page, pattern, from = 0) {
     }, page).then((n) => n - 1);
 }
 
-// The canvas as shown: a screenshot of its element, decoded in the page into RGBA bytes.
-export async function canvasPixels(page) {
-    const canvas = await page.$('#canvas');
-    const png = await canvas.screenshot({encoding: 'base64'});
+// A PNG screenshot's RGBA bytes, decoded in the page.
+export async function decodePng(page, png) {
     const {width, height, data} = await page.evaluate(async (b64) => {
         const image = new Image();
         image.src = `data:image/png;base64,${b64}`;
@@ -141,12 +144,140 @@ export async function canvasPixels(page) {
     const bytes = Buffer.from(data, 'base64');
     return {
         width, height, bytes,
-        // The colour at picture pixel (x, y), y downwards, scaled to the canvas as shown.
-        at(x, y) {
-            const px = Math.min(width - 1, Math.floor(x * width / 640));
-            const py = Math.min(height - 1, Math.floor(y * height / 480));
-            const i = (py * width + px) * 4;
+        // The colour of pixel (x, y), y downwards.
+        pixel(x, y) {
+            const i = (y * width + x) * 4;
             return [bytes[i], bytes[i + 1], bytes[i + 2]];
         },
     };
 }
+
+// The canvas as shown: a screenshot of its element.
+export async function canvasPixels(page) {
+    const canvas = await page.$('#canvas');
+    const shot = await decodePng(page, await canvas.screenshot({encoding: 'base64'}));
+    return {
+        ...shot,
+        // The colour at picture pixel (x, y), y downwards, scaled to the canvas as shown.
+        at(x, y) {
+            return shot.pixel(Math.min(shot.width - 1, Math.floor(x * shot.width / 640)),
+                              Math.min(shot.height - 1, Math.floor(y * shot.height / 480)));
+        },
+    };
+}
+
+// Where picture pixel (x, y) of the canvas is on the page.
+export async function pagePoint(page, x, y) {
+    const box = await (await page.$('#canvas')).boundingBox();
+    return {x: box.x + (x + 0.5) * box.width / 640, y: box.y + (y + 0.5) * box.height / 480};
+}
+
+// The game reads keys and the button once a frame: a press is held for several frames.
+export async function holdKey(page, key, ms = 200) {
+    await page.keyboard.down(key);
+    await sleep(ms);
+    await page.keyboard.up(key);
+}
+
+// The debug angles printed so far, one a play frame.
+export function angles(page) {
+    return page.lines.filter((line) => line.startsWith('angle:')).map((line) => line.trim());
+}
+
+// Circling moves the printed angle on by whole degrees; free flight repeats the same one.
+export function circling(page) {
+    return new Set(angles(page).slice(-6)).size >= 3;
+}
+
+export function flying(page) {
+    const last = angles(page).slice(-3);
+    return last.length === 3 && new Set(last).size === 1;
+}
+
+// The world has stopped printing for a moment: the lost and title screens draw no world.
+export async function worldStopped(page) {
+    const before = angles(page).length;
+    await sleep(500);
+    return before > 0 && angles(page).length === before;
+}
+
+export function runsStarted(page) {
+    return page.lines.filter((line) => line === 'Init Game Vars').length;
+}
+
+// Holds Space until the title starts a run; the number of runs started.
+export async function startRun(page) {
+    const before = runsStarted(page);
+    return waitFor('Space to start a run', async () => {
+        await holdKey(page, ' ');
+        return runsStarted(page) > before ? runsStarted(page) : 0;
+    }, page);
+}
+
+// Holds the left button at picture pixel (x, y) until the satellite flies.
+export async function launchTowards(page, x, y) {
+    const point = await pagePoint(page, x, y);
+    await page.mouse.move(point.x, point.y);
+    await page.mouse.down();
+    try {
+        await waitFor('the click to launch the satellite', async () => flying(page), page);
+    } finally {
+        await page.mouse.up();
+    }
+}
+
+// A run from the title to its loss: Space, planet 0's catch, a launch into empty space down and
+// to the left; returns once the lost screen has stopped the world.
+export async function playToLoss(page) {
+    await startRun(page);
+    await waitFor('planet 0 to catch the satellite', async () => circling(page), page);
+    await launchTowards(page, 1, 479);
+    await waitFor('the run to be lost', () => worldStopped(page), page);
+}
+
+// Counts the pixels in the rectangle (picture pixels) that match the colour test.
+export function countPixels(pixels, x0, y0, x1, y1, test) {
+    let n = 0;
+    for (let y = y0; y < y1; y++) {
+        for (let x = x0; x < x1; x++) {
+            if (test(pixels.at(x, y))) {
+                n++;
+            }
+        }
+    }
+    return n;
+}
+
+// The mean brightness, 0 to 1, of the rectangle.
+export function brightness(pixels, x0, y0, x1, y1) {
+    let sum = 0;
+    for (let y = y0; y < y1; y++) {
+        for (let x = x0; x < x1; x++) {
+            const [r, g, b] = pixels.at(x, y);
+            sum += (r + g + b) / 765;
+        }
+    }
+    return sum / ((x1 - x0) * (y1 - y0));
+}
+
+// The play screen's red credits line at the top left.
+export function showsPlay(pixels) {
+    return countPixels(pixels, 0, 14, 220, 38, ([r, g]) => r > 200 && g < 130) > 40;
+}
+
+// The title: the logo's orange letters in the middle, and no credits line.
+export function showsTitle(pixels) {
+    const orange = countPixels(pixels, 134, 98, 506, 382,
+                               ([r, g, b]) => r > 200 && g > 110 && g < 210 && b < 100);
+    return orange > 2000 && !showsPlay(pixels);
+}
+
+export async function waitForTitle(page) {
+    return waitFor('the title screen', async () => {
+        const pixels = await canvasPixels(page);
+        return showsTitle(pixels) ? pixels : null;
+    }, page);
+}
+
+// The "Best Run" line's rectangle on the title, below the prompt, in picture pixels.
+export const BEST_LINE = [47, 297, 440, 318];

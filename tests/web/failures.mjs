@@ -1,0 +1,52 @@
+// Failures shown in the page as the desktop says them, once, with no alert boxes.
+//   no_data   skerrow.data missing from the server: the media folder cannot be found
+//   no_webgl  a browser without WebGL: the game window cannot be opened
+import * as lib from './lib.mjs';
+
+const failure = process.argv[2];
+const cases = {
+    no_data: {missing: ['skerrow.data'], args: [],
+              says: /^skerrow: cannot find the game's media folder: skerrow\.data did not load/},
+    no_webgl: {missing: [], args: ['--disable-webgl', '--disable-3d-apis'],
+               says: /^skerrow: cannot open the game window/},
+};
+const c = cases[failure] || lib.fail(`unknown failure ${failure}`);
+
+const server = await lib.serve(lib.webDir, {missing: c.missing});
+const browser = await lib.launch(c.args);
+try {
+    const dialogs = [];
+    const page = await lib.open(browser, server.url, {
+        beforeLoad: async (p) => p.on('dialog', async (dialog) => {
+            dialogs.push(dialog.message());
+            await dialog.dismiss();
+        }),
+    });
+    const shown = await lib.waitFor('the message on the page', () => page.evaluate(() => {
+        const panel = document.getElementById('messages');
+        return panel && !panel.hidden ? panel.innerText : '';
+    }), page);
+    // The page says it once and stays as it is: nothing more comes.
+    await lib.sleep(1500);
+    const lines = (await page.evaluate(() => document.getElementById('messages').innerText))
+                      .split('\n').filter((line) => line.trim() !== '');
+    if (lines.length !== 1 || !c.says.test(lines[0])) {
+        lib.fail(`the page shows: ${JSON.stringify(lines)}`);
+    }
+    const consoleSays = page.errors.filter((line) => c.says.test(line));
+    if (consoleSays.length !== 1) {
+        lib.fail(`the console says it ${consoleSays.length} times: ${page.errors.join(' | ')}`);
+    }
+    if (dialogs.length !== 0) {
+        lib.fail(`the page opened dialogs: ${dialogs.join(' | ')}`);
+    }
+    const pageErrors = page.errors.filter((line) => line.startsWith('page error'));
+    if (pageErrors.length !== 0) {
+        lib.fail(pageErrors.join('\n'));
+    }
+    console.log(`shown: ${shown.trim()}`);
+    console.log('1 passed, 0 failed');
+} finally {
+    await browser.close();
+    await server.close();
+}

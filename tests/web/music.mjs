@@ -1,0 +1,110 @@
+// The page's music: the title asks for a click or a key until the browser lets the page sound;
+// after the first key the page's audio output is not silent, F1 held lowers it to silence, and F2
+// brings it back. The output is measured on the page's own audio graph, with an AnalyserNode fed
+// by SDL's output node.
+import * as lib from './lib.mjs';
+
+// Headless Chromium lets any page sound at once; a person's browser holds a page's new audio
+// contexts suspended until a click or a key, which then lets the page resume them. The page is
+// given that browser here.
+async function holdSoundUntilGesture(page) {
+    await page.evaluateOnNewDocument(() => {
+        const Context = window.AudioContext;
+        window.AudioContext = class extends Context {
+            constructor(options) {
+                super(options);
+                this.suspend();
+            }
+        };
+    });
+}
+
+// The notice's line near the top of the title, in picture pixels.
+const NOTICE = [20, 22, 548, 43];
+const noticePixels = (pixels) =>
+    lib.countPixels(pixels, ...NOTICE, ([r, g, b]) => r > 150 && g > 140 && r - b > 60);
+
+// The output's mean square level over about a second.
+function level(page) {
+    return page.evaluate(async () => {
+        const analyser = window.skerrowTestAnalyser;
+        const samples = new Float32Array(analyser.fftSize);
+        let sum = 0;
+        let count = 0;
+        for (let i = 0; i < 20; i++) {
+            analyser.getFloatTimeDomainData(samples);
+            for (const s of samples) {
+                sum += s * s;
+            }
+            count += samples.length;
+            await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+        return sum / count;
+    });
+}
+
+// Holds key down for about ms, with the repeats a held key sends.
+async function holdRepeating(page, key, ms) {
+    await page.keyboard.down(key);
+    const end = Date.now() + ms;
+    while (Date.now() < end) {
+        await lib.sleep(30);
+        await page.keyboard.down(key);
+    }
+    await page.keyboard.up(key);
+}
+
+const server = await lib.serve(lib.webDir);
+const browser = await lib.launch();
+try {
+    const page = await lib.open(browser, server.url, {beforeLoad: holdSoundUntilGesture});
+    await lib.waitFor('the notice on the title', async () => {
+        const pixels = await lib.waitForTitle(page);
+        return noticePixels(pixels) >= 200 ? pixels : null;
+    }, page);
+    const state = () => page.evaluate(() => Module.SDL2.audioContext.state);
+    if (await state() === 'running') {
+        lib.fail('the page sounds before any click or key');
+    }
+
+    await lib.holdKey(page, 'Shift');
+    await lib.waitFor('the page\'s sound to start', async () => await state() === 'running', page);
+    await lib.waitFor('the notice to go', async () =>
+        noticePixels(await lib.canvasPixels(page)) < 20, page);
+
+    await page.evaluate(() => {
+        const sdl = Module.SDL2;
+        const analyser = sdl.audioContext.createAnalyser();
+        analyser.fftSize = 4096;
+        const sink = sdl.audioContext.createGain();
+        sink.gain.value = 0;
+        sdl.audio.scriptProcessorNode.connect(analyser);
+        analyser.connect(sink);
+        sink.connect(sdl.audioContext.destination);
+        window.skerrowTestAnalyser = analyser;
+    });
+    const playing = await level(page);
+    if (!(playing > 1e-5)) {
+        lib.fail(`the music is silent after the first key (${playing})`);
+    }
+
+    // 150 down to 0 takes 50 steps of 3: a press and its repeats for three seconds.
+    await holdRepeating(page, 'F1', 3000);
+    await lib.sleep(300);
+    const lowered = await level(page);
+    if (!(lowered < playing / 100)) {
+        lib.fail(`F1 held left the music at ${lowered} (from ${playing})`);
+    }
+    await holdRepeating(page, 'F2', 1500);
+    await lib.sleep(300);
+    const raised = await level(page);
+    if (!(raised > lowered * 10 && raised > 1e-6)) {
+        lib.fail(`F2 held left the music at ${raised} (from ${lowered})`);
+    }
+    console.log(`level ${playing.toExponential(2)}, F1 held ${lowered.toExponential(2)}, ` +
+                `F2 held ${raised.toExponential(2)}`);
+    console.log('1 passed, 0 failed');
+} finally {
+    await browser.close();
+    await server.close();
+}

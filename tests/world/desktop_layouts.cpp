@@ -1,0 +1,20 @@
+// Writes the layouts of the desktop game's first runs, one "planet I X Y SIZE" line per planet,
+// each run seeded from the C library's rand() as the title screen seeds it.
+//   desktop_layouts RUNS
+#include "world/world.h"
+
+#include <cstdio>  // Required for: std::fprintf
+#include <cstdlib> // Required for: std::atoi, std::rand
+
+int main(int argc, char **argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 1;
+    if (runs < 1) {
+        std::fprintf(stderr, "usage: desktop_layouts RUNS\n");
+        return 2;
+    }
+    world_log_layout = true;
+    for (int run = 0; run < runs; run++) {
+        world_start_run(static_cast<uint32_t>(std::rand()));
+    }
+    return 0;
+}
