@@ -169,7 +169,8 @@ web: deps deps-web $(BUILD)/CMakeCache.txt
 	tools/web/build-libs $(WEB_BUILD)/libs $(JOBS)
 	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) \
 	    -DSKERROW_WEB_LIBS=$(CURDIR)/$(WEB_BUILD)/libs/prefix \
-	    -DSKERROW_MEDIA_DIR=$(CURDIR)/$(BUILD)/game -DSKERROW_DESKTOP_BUILD=$(CURDIR)/$(BUILD)
+	    -DSKERROW_MEDIA_DIR=$(CURDIR)/$(BUILD)/game -DSKERROW_DESKTOP_BUILD=$(CURDIR)/$(BUILD) \
+	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@ls $(WEB_BUILD)/index.html $(WEB_BUILD)/skerrow.js $(WEB_BUILD)/skerrow.wasm $(WEB_BUILD)/skerrow.data
 
