@@ -1,26 +1,36 @@
 // Failures shown in the page as the desktop says them, once, with no alert boxes.
-//   no_data   skerrow.data missing from the server: the media folder cannot be found
-//   no_webgl  a browser without WebGL: the game window cannot be opened
+//   no_data    skerrow.data missing from the server: the media folder cannot be found
+//   no_webgl   a browser without WebGL: the game window cannot be opened
+//   bad_venus  an image that is no TGA: its message, and the game plays on to the title
+//   bad_music  music that is no module: its message, and the title plays silent, asking for no
+//              click for music
 import * as lib from './lib.mjs';
 
 const failure = process.argv[2];
 const cases = {
-    no_data: {missing: ['skerrow.data'], args: [],
+    no_data: {missing: ['skerrow.data'],
               says: /^skerrow: cannot find the game's media folder: skerrow\.data did not load/},
-    no_webgl: {missing: [], args: ['--disable-webgl', '--disable-3d-apis'],
+    no_webgl: {args: ['--disable-webgl', '--disable-3d-apis'],
                says: /^skerrow: cannot open the game window/},
+    bad_venus: {damaged: ['/media/Venus.tga'], plays: true,
+                says: /^skerrow: Texture file: media\/Venus\.tga not found/},
+    bad_music: {damaged: ['/lucy.XM'], plays: true,
+                says: /^skerrow: cannot load the music lucy\.XM; playing without it$/},
 };
 const c = cases[failure] || lib.fail(`unknown failure ${failure}`);
 
-const server = await lib.serve(lib.webDir, {missing: c.missing});
-const browser = await lib.launch(c.args);
+const server = await lib.serve(lib.webDir, {missing: c.missing || [], damaged: c.damaged || []});
+const browser = await lib.launch(c.args || []);
 try {
     const dialogs = [];
     const page = await lib.open(browser, server.url, {
-        beforeLoad: async (p) => p.on('dialog', async (dialog) => {
-            dialogs.push(dialog.message());
-            await dialog.dismiss();
-        }),
+        beforeLoad: async (p) => {
+            p.on('dialog', async (dialog) => {
+                dialogs.push(dialog.message());
+                await dialog.dismiss();
+            });
+            await lib.holdSoundUntilGesture(p);
+        },
     });
     const shown = await lib.waitFor('the message on the page', () => page.evaluate(() => {
         const panel = document.getElementById('messages');
@@ -43,6 +53,14 @@ try {
     const pageErrors = page.errors.filter((line) => line.startsWith('page error'));
     if (pageErrors.length !== 0) {
         lib.fail(pageErrors.join('\n'));
+    }
+    if (c.plays) {
+        const title = await lib.waitForTitle(page);
+        // The notice asks for a click for music only when there is music to start.
+        if (failure === 'bad_music' && lib.noticePixels(title) > 20) {
+            lib.fail('the title asks for a click for music that cannot play');
+        }
+        await lib.startRun(page);
     }
     console.log(`shown: ${shown.trim()}`);
     console.log('1 passed, 0 failed');

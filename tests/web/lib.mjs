@@ -2,7 +2,7 @@
 // puppeteer-core, the console gathered, and the canvas's pixels as the player sees them.
 
 import {spawnSync} from 'node:child_process';
-import {createReadStream, existsSync, statSync} from 'node:fs';
+import {createReadStream, existsSync, readFileSync, statSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {extname, join, normalize} from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -24,9 +24,28 @@ export function fail(message) {
     throw new Error(message);
 }
 
+// The byte range skerrow.data holds a packed file in, as the game's script lists it.
+export function packedRange(folder, file) {
+    const script = readFileSync(join(folder, 'skerrow.js'), 'utf8');
+    const found = script.match(new RegExp(`"filename": *"${file}", *"start": *(\\d+), *"end": *(\\d+)`));
+    if (!found) {
+        fail(`skerrow.js lists no ${file}`);
+    }
+    return [Number(found[1]), Number(found[2])];
+}
+
 // Serves folder on 127.0.0.1 at a free port; missing names the files answered with 404 instead,
-// and cache lets the browser keep what it loaded for an hour (otherwise it asks again each time).
-export async function serve(folder, {missing = [], cache = false} = {}) {
+// damaged the packed files (as /media/Venus.tga) whose bytes skerrow.data serves as zeros, and
+// cache lets the browser keep what it loaded for an hour (otherwise it asks again each time).
+export async function serve(folder, {missing = [], damaged = [], cache = false} = {}) {
+    let data = null;
+    if (damaged.length !== 0) {
+        data = readFileSync(join(folder, 'skerrow.data'));
+        for (const file of damaged) {
+            const [start, end] = packedRange(folder, file);
+            data.fill(0, start, end);
+        }
+    }
     const server = createServer((request, response) => {
         const name = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
         const file = join(folder, name === '/' ? 'index.html' : name);
@@ -38,6 +57,10 @@ export async function serve(folder, {missing = [], cache = false} = {}) {
         }
         response.writeHead(200, {'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
                                  'Cache-Control': cache ? 'max-age=3600' : 'no-cache'});
+        if (data !== null && name === '/skerrow.data') {
+            response.end(data);
+            return;
+        }
         createReadStream(file).pipe(response);
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -93,6 +116,21 @@ export async function open(browser, url, {beforeLoad} = {}) {
     }
     await page.goto(url);
     return page;
+}
+
+// Headless Chromium lets any page sound at once; a person's browser holds a page's new audio
+// contexts suspended until a click or a key, which then lets the page resume them. The page is
+// given that browser here.
+export async function holdSoundUntilGesture(page) {
+    await page.evaluateOnNewDocument(() => {
+        const Context = window.AudioContext;
+        window.AudioContext = class extends Context {
+            constructor(options) {
+                super(options);
+                this.suspend();
+            }
+        };
+    });
 }
 
 export function sleep(ms) {
@@ -277,6 +315,11 @@ export async function waitForTitle(page) {
         const pixels = await canvasPixels(page);
         return showsTitle(pixels) ? pixels : null;
     }, page);
+}
+
+// The pixels of the title's notice line near its top ("Click or press a key for music").
+export function noticePixels(pixels) {
+    return countPixels(pixels, 20, 22, 548, 43, ([r, g, b]) => r > 150 && g > 140 && r - b > 60);
 }
 
 // The "Best Run" line's rectangle on the title, below the prompt, in picture pixels.

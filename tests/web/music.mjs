@@ -4,26 +4,6 @@
 // by SDL's output node.
 import * as lib from './lib.mjs';
 
-// Headless Chromium lets any page sound at once; a person's browser holds a page's new audio
-// contexts suspended until a click or a key, which then lets the page resume them. The page is
-// given that browser here.
-async function holdSoundUntilGesture(page) {
-    await page.evaluateOnNewDocument(() => {
-        const Context = window.AudioContext;
-        window.AudioContext = class extends Context {
-            constructor(options) {
-                super(options);
-                this.suspend();
-            }
-        };
-    });
-}
-
-// The notice's line near the top of the title, in picture pixels.
-const NOTICE = [20, 22, 548, 43];
-const noticePixels = (pixels) =>
-    lib.countPixels(pixels, ...NOTICE, ([r, g, b]) => r > 150 && g > 140 && r - b > 60);
-
 // The output's mean square level over about a second.
 function level(page) {
     return page.evaluate(async () => {
@@ -57,10 +37,10 @@ async function holdRepeating(page, key, ms) {
 const server = await lib.serve(lib.webDir);
 const browser = await lib.launch();
 try {
-    const page = await lib.open(browser, server.url, {beforeLoad: holdSoundUntilGesture});
+    const page = await lib.open(browser, server.url, {beforeLoad: lib.holdSoundUntilGesture});
     await lib.waitFor('the notice on the title', async () => {
         const pixels = await lib.waitForTitle(page);
-        return noticePixels(pixels) >= 200 ? pixels : null;
+        return lib.noticePixels(pixels) >= 200 ? pixels : null;
     }, page);
     const state = () => page.evaluate(() => Module.SDL2.audioContext.state);
     if (await state() === 'running') {
@@ -70,7 +50,7 @@ try {
     await lib.holdKey(page, 'Shift');
     await lib.waitFor('the page\'s sound to start', async () => await state() === 'running', page);
     await lib.waitFor('the notice to go', async () =>
-        noticePixels(await lib.canvasPixels(page)) < 20, page);
+        lib.noticePixels(await lib.canvasPixels(page)) < 20, page);
 
     await page.evaluate(() => {
         const sdl = Module.SDL2;
