@@ -11,5 +11,10 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 // Shows a modal box and waits for the answer: IDYES/IDNO for MB_YESNO, else IDOK. Without a
-// display it answers as if dismissed (IDNO for a question). owner is accepted and unused.
+// display, or once message_box_cancel() has been called, it answers as if dismissed (IDNO for a
+// question). owner is accepted and unused.
 int MessageBoxA(void *owner, const char *text, const char *caption, unsigned int style);
+
+// Closes the box on show, if any, at once, and makes every later box answer at once as if
+// dismissed. Async-signal-safe: a stop signal's handler calls it.
+void message_box_cancel();

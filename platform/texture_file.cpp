@@ -7,7 +7,7 @@
 #include <GL/glu.h>    // Required for: gluBuild2DMipmaps
 #include <cstdio>      // Required for: fdopen, fread, fseek, ftell, fgetc
 #include <climits>     // Required for: LLONG_MAX
-#include <stb_image.h> // Required for: stbi_load_from_file, stbi_set_flip_vertically_on_load
+#include <stb_image.h> // Required for: stbi_load_from_file, stbi_info_from_file, the flip
 #include <unistd.h>    // Required for: close
 
 // ----------------------------------------------------------------------------------------------
@@ -81,6 +81,18 @@ static bool tga_rle_data_complete(FILE *file, const unsigned char *h, long file_
     return at <= file_size;
 }
 
+// Whether the decoded pixels fit TGA_MAX_PIXEL_BYTES, with the channels the decoder will give,
+// read from the header alone; the file is left where it was.
+static bool tga_pixels_affordable(FILE *file) {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (stbi_info_from_file(file, &width, &height, &channels) == 0) {
+        return false;
+    }
+    return static_cast<long long>(width) * height * channels <= TGA_MAX_PIXEL_BYTES;
+}
+
 // Opens path for reading only if it is a regular file, else null.
 static FILE *open_regular(const char *path) {
     const int fd = platform_open_regular(path, LLONG_MAX);
@@ -128,6 +140,7 @@ int tga_load_texture_2d(const char *path, int flags) {
     GLint max_size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
     if (!have_header || !tga_header_plausible(header, file_size, max_size) ||
+        !tga_pixels_affordable(file) ||
         (header[2] >= 9 && !tga_rle_data_complete(file, header, file_size))) {
         std::fclose(file);
         return 0;

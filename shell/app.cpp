@@ -7,6 +7,7 @@
 #include "render/gl_state.h"
 #include "render/screen.h"
 #include "shell/best.h"
+#include "shell/display_loss.h"
 #include "shell/input.h"
 #include "shell/screens.h"
 #include "world/world_draw.h"
@@ -14,8 +15,8 @@
 #include <GL/gl.h>      // Required for: glFlush
 #include <GLFW/glfw3.h> // Required for: the window, its context, the clock and events
 #include <climits>      // Required for: PATH_MAX
-#include <csignal>      // Required for: sigaction, sig_atomic_t, SIGTERM, SIGINT, SIGHUP
-#include <cstdio>       // Required for: std::printf, std::snprintf, std::fprintf
+#include <csignal>      // Required for: sigaction, sig_atomic_t, SIGTERM, SIGINT, SIGHUP, SIGPIPE
+#include <cstdio>       // Required for: std::printf, std::snprintf, std::fprintf, std::ferror
 #include <ctime>        // Required for: nanosleep
 #include <fcntl.h>      // Required for: open, O_WRONLY
 #include <unistd.h>     // Required for: getcwd, dup2, close, STDOUT_FILENO
@@ -64,29 +65,47 @@ static PictureFit picture_fit = {0, 0, window_width, window_height};
 // Static helpers
 // ----------------------------------------------------------------------------------------------
 
+// A box on show closes at once: no run has started while one shows, so there is nothing to
+// store, and start-up ends where it stands with the status that box's own failure gives.
 static void on_stop_signal(int) {
     stop_requested = 1;
+    message_box_cancel();
 }
 
 // A logout, `systemctl --user stop`, kill and Ctrl+C end the game through its normal shutdown.
-static void catch_stop_signals() {
+// A log reader that goes away (`skerrow | head`) makes writes to it fail instead of ending the
+// game.
+static void catch_signals() {
     struct sigaction action = {};
     action.sa_handler = on_stop_signal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
 }
 
-// The debug log is standard output: --quiet points it at /dev/null, so every module's debug
-// lines go nowhere while errors still reach standard error.
+// The debug log is standard output: pointed at /dev/null, every module's debug lines go nowhere
+// while errors still reach standard error. Descriptor 1 is open throughout (main sees to that),
+// so /dev/null never lands on it and it is never left closed.
 static void silence_debug_log() {
-    const int null_fd = open("/dev/null", O_WRONLY);
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null_fd < 0) {
         return;
     }
-    dup2(null_fd, STDOUT_FILENO);
-    close(null_fd);
+    if (null_fd != STDOUT_FILENO) {
+        dup2(null_fd, STDOUT_FILENO);
+        close(null_fd);
+    }
+}
+
+// A write to the log that failed (its reader went away, a full disk) ends the log, not the game:
+// it is not written again, and its lines go nowhere from then on.
+static void check_debug_log() {
+    if (std::ferror(stdout)) {
+        silence_debug_log();
+        std::clearerr(stdout);
+    }
 }
 
 static void on_glfw_error(int, const char *description) {
@@ -214,7 +233,7 @@ bool app_start(const Options &options, int *status) {
     if (options.quiet) {
         silence_debug_log();
     }
-    catch_stop_signals();
+    catch_signals();
 
     if (!media_folder_present()) {
         report_missing_media();
@@ -229,6 +248,10 @@ bool app_start(const Options &options, int *status) {
                            "Start FullScreen?", MB_YESNO | MB_ICONQUESTION) == IDNO) {
         window_mode = WINDOW_MODE_WINDOW;
     }
+    // Asked to stop before the game has begun: nothing has failed, nothing is left to store.
+    if (stop_requested) {
+        return false;
+    }
 
     glfwSetErrorCallback(on_glfw_error);
     if (!glfwInit()) {
@@ -236,6 +259,7 @@ bool app_start(const Options &options, int *status) {
         *status = 1;
         return false;
     }
+    display_loss_watch();
     if (!open_window()) {
         report_start_failure("cannot open the game window");
         glfwTerminate();
@@ -261,6 +285,7 @@ bool app_start(const Options &options, int *status) {
         return false;
     }
     build_font(0);
+    check_debug_log();
 
     glfwSetInputMode(window, GLFW_STICKY_KEYS, GLFW_FALSE);
     input_disable_key_repeat();
@@ -302,6 +327,7 @@ void app_frame() {
     glFlush();
     glfwSwapBuffers(window);
     glfwPollEvents();
+    check_debug_log();
 }
 
 bool app_should_end() {

@@ -2,16 +2,14 @@
 
 #include "shell/best.h"
 
+#include "platform/replace_file.h"
 #include "render/screen.h"
+#include "shell/stored_file.h"
 #include "world/world.h"
 
-#include <cerrno>     // Required for: errno, ENOENT, ENOTDIR, EEXIST, EINTR, ENOSPC, ERANGE
-#include <cstdio>     // Required for: std::snprintf, std::fprintf, rename
-#include <cstdlib>    // Required for: std::getenv, std::strtod, mkostemp
-#include <cstring>    // Required for: std::strlen, std::strerror, std::strspn, std::memcpy
-#include <fcntl.h>    // Required for: open, O_* flags
-#include <sys/stat.h> // Required for: stat, fstat, mkdir
-#include <unistd.h>   // Required for: read, write, fsync, close, unlink
+#include <cstdio>  // Required for: std::snprintf, std::fprintf
+#include <cstdlib> // Required for: std::getenv, std::strtod
+#include <cstring> // Required for: std::strlen, std::strspn
 
 // ----------------------------------------------------------------------------------------------
 // Constants
@@ -74,57 +72,6 @@ static bool parse_figure(const char *text, size_t length, double *value, const c
     return true;
 }
 
-// Makes the folders of place below its base, which must exist already.
-static bool make_folders(const BestPlace *where, const char **why) {
-    char path[PATH_MAX];
-    const size_t length = std::strlen(where->folder);
-    std::memcpy(path, where->folder, length + 1);
-    for (size_t i = where->base_length + 1; i <= length; i++) {
-        if (path[i] != '/' && path[i] != '\0') {
-            continue;
-        }
-        if (path[i - 1] == '/') {
-            continue;
-        }
-        const char kept = path[i];
-        path[i] = '\0';
-        if (mkdir(path, 0700) != 0 && errno != EEXIST) {
-            *why = std::strerror(errno);
-            return false;
-        }
-        path[i] = kept;
-    }
-    return true;
-}
-
-static bool write_all(int fd, const char *text, size_t length) {
-    while (length > 0) {
-        const ssize_t n = write(fd, text, length);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            if (n == 0) {
-                errno = ENOSPC;
-            }
-            return false;
-        }
-        text += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The rename is only durable once the folder's entry is on disk too. The new figure is already
-// in place by then, so a folder that cannot be flushed is no reason to report a failure.
-static void sync_folder(const char *folder) {
-    const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
 // ----------------------------------------------------------------------------------------------
 // Public functions
 // ----------------------------------------------------------------------------------------------
@@ -163,63 +110,17 @@ double best_max() {
 
 BestRead best_read_file(const char *path, double *value, const char **why) {
     *value = 0.0;
-    // A FIFO or a device must not be opened for reading at all: opening may wait or act.
-    struct stat st;
-    if (stat(path, &st) != 0) {
-        // A file where a folder should be means there is no best file either.
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return BEST_READ_MISSING;
-        }
-        *why = std::strerror(errno);
-        return BEST_READ_BAD;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        *why = "not a regular file";
-        return BEST_READ_BAD;
-    }
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            return BEST_READ_MISSING;
-        }
-        *why = std::strerror(errno);
-        return BEST_READ_BAD;
-    }
-    // The name may have been swapped between the two looks.
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        *why = "not a regular file";
-        return BEST_READ_BAD;
-    }
-    if (st.st_size > static_cast<off_t>(BEST_TEXT_MAX)) {
-        close(fd);
-        *why = "too large";
-        return BEST_READ_BAD;
-    }
-    // Bounded by the buffer whatever the file grows to meanwhile: one byte more than a valid text
-    // tells a long file from a full one.
-    char text[BEST_TEXT_MAX + 2];
+    char text[BEST_TEXT_MAX + 1];
     size_t length = 0;
-    while (length < BEST_TEXT_MAX + 1) {
-        const ssize_t n = read(fd, text + length, BEST_TEXT_MAX + 1 - length);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            *why = std::strerror(errno);
-            close(fd);
-            return BEST_READ_BAD;
-        }
-        if (n == 0) {
+    switch (stored_read(path, text, BEST_TEXT_MAX, &length, why)) {
+        case STORED_READ_OK:
             break;
-        }
-        length += static_cast<size_t>(n);
-    }
-    close(fd);
-    text[length] = '\0';
-    if (length > BEST_TEXT_MAX) {
-        *why = "too large";
-        return BEST_READ_BAD;
+        case STORED_READ_MISSING:
+            return BEST_READ_MISSING;
+        case STORED_READ_TOO_LARGE:
+            return BEST_READ_BAD;
+        case STORED_READ_FAILED:
+            return BEST_READ_UNREADABLE;
     }
     double v = 0.0;
     if (!parse_figure(text, length, &v, why)) {
@@ -230,41 +131,50 @@ BestRead best_read_file(const char *path, double *value, const char **why) {
 }
 
 bool best_write_file(const BestPlace *where, double value, const char **why) {
-    if (!make_folders(where, why)) {
-        return false;
-    }
-    char temp[PATH_MAX];
-    if (std::snprintf(temp, sizeof temp, "%s/best.XXXXXX", where->folder) >=
-        static_cast<int>(sizeof temp)) {
-        *why = "its path is too long";
-        return false;
-    }
-    const int fd = mkostemp(temp, O_CLOEXEC);
-    if (fd < 0) {
-        *why = std::strerror(errno);
+    if (!stored_make_folders(where->folder, where->base_length, why)) {
         return false;
     }
     char text[BEST_TEXT_MAX + 1];
     const int length = format_figure(text, sizeof text, value);
-    int fault = 0;
     if (length < 0 || static_cast<size_t>(length) > BEST_TEXT_MAX) {
-        fault = ERANGE;
-    } else if (!write_all(fd, text, static_cast<size_t>(length)) || fsync(fd) != 0) {
-        fault = errno;
-    }
-    if (close(fd) != 0 && fault == 0) {
-        fault = errno;
-    }
-    if (fault == 0 && std::rename(temp, where->file) != 0) {
-        fault = errno;
-    }
-    if (fault != 0) {
-        unlink(temp);
-        *why = std::strerror(fault);
+        *why = "the figure does not fit";
         return false;
     }
-    sync_folder(where->folder);
-    return true;
+    return platform_replace_file(where->file, text, static_cast<size_t>(length), 0600, why);
+}
+
+BestStore best_store(const BestPlace *where, double value, double *stored, const char **why) {
+    *stored = value;
+    if (!stored_make_folders(where->folder, where->base_length, why)) {
+        return BEST_STORE_FAILED;
+    }
+    const int lock = stored_lock(where->file, BEST_LOCK_WAIT_SECONDS, why);
+    if (lock < 0) {
+        return BEST_STORE_FAILED;
+    }
+    // Another copy of the game may have stored a higher best since this one read the file.
+    double now = 0.0;
+    BestStore result = BEST_STORE_WRITTEN;
+    switch (best_read_file(where->file, &now, why)) {
+        case BEST_READ_OK:
+            if (!(value > now)) {
+                *stored = now;
+                result = BEST_STORE_HIGHER_KEPT;
+            }
+            break;
+        case BEST_READ_MISSING:
+        case BEST_READ_BAD:
+            break;
+        case BEST_READ_UNREADABLE:
+            // Unreadable is not damaged: what it holds may be a higher best.
+            result = BEST_STORE_FAILED;
+            break;
+    }
+    if (result == BEST_STORE_WRITTEN && !best_write_file(where, value, why)) {
+        result = BEST_STORE_FAILED;
+    }
+    stored_unlock(lock);
+    return result;
 }
 
 void best_load() {
@@ -282,8 +192,20 @@ void best_load() {
         return;
     }
     double value = 0.0;
-    if (best_read_file(place.file, &value, &why) == BEST_READ_BAD) {
-        std::fprintf(stderr, "skerrow: ignoring the best run in %s: %s\n", place.file, why);
+    switch (best_read_file(place.file, &value, &why)) {
+        case BEST_READ_OK:
+        case BEST_READ_MISSING:
+            break;
+        case BEST_READ_BAD:
+            std::fprintf(stderr, "skerrow: ignoring the best run in %s: %s\n", place.file, why);
+            break;
+        case BEST_READ_UNREADABLE:
+            std::fprintf(stderr,
+                         "skerrow: cannot read the best run in %s: %s; it is left as it is, and "
+                         "a new best is kept until the game ends\n",
+                         place.file, why);
+            store_fault_said = true;
+            break;
     }
     best = value;
 }
@@ -315,14 +237,23 @@ void best_run_end() {
         return;
     }
     best = result;
-    const char *why = "";
-    if (place_found && !best_write_file(&place, best, &why) && !store_fault_said) {
-        std::fprintf(
-            stderr,
-            "skerrow: cannot store the best run in %s: %s; it is kept until the game ends\n",
-            place.file, why);
-        store_fault_said = true;
+    if (!place_found) {
+        return;
     }
+    const char *why = "";
+    double stored = result;
+    if (best_store(&place, result, &stored, &why) == BEST_STORE_FAILED) {
+        if (!store_fault_said) {
+            std::fprintf(
+                stderr,
+                "skerrow: cannot store the best run in %s: %s; it is kept until the game ends\n",
+                place.file, why);
+            store_fault_said = true;
+        }
+        return;
+    }
+    // Another copy of the game may have stored more meanwhile: the title shows the higher.
+    best = stored > result ? stored : result;
 }
 
 void best_run_keep() {

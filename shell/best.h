@@ -13,7 +13,22 @@ struct BestPlace {
     size_t base_length;
 };
 
-enum BestRead { BEST_READ_OK, BEST_READ_MISSING, BEST_READ_BAD };
+enum BestRead {
+    BEST_READ_OK,
+    BEST_READ_MISSING,
+    BEST_READ_BAD,        // damaged: not one line with a figure in range
+    BEST_READ_UNREADABLE, // there, but not readable: permission, an I/O error, no regular file
+};
+
+enum BestStore {
+    BEST_STORE_WRITTEN,     // the file holds the new figure
+    BEST_STORE_HIGHER_KEPT, // the file already held a figure at least as high; it stays
+    BEST_STORE_FAILED,      // nothing written: the folder, the lock or the write failed, or the
+                            // file is there but unreadable, which is never replaced
+};
+
+// How long a store waits for another copy of the game to finish its own.
+constexpr double BEST_LOCK_WAIT_SECONDS = 5.0;
 
 // Finds the place from XDG_DATA_HOME (when absolute) or HOME; false, with *why, when neither
 // serves.
@@ -22,15 +37,23 @@ bool best_place(BestPlace *place, const char **why);
 // The highest figure a run can give: the whole column of planets.
 double best_max();
 
-// Reads the figure in path; on BEST_READ_BAD (*value 0) *why names the fault, and nothing waits
-// on a file that is not a regular one.
+// Reads the figure in path; on BEST_READ_BAD and BEST_READ_UNREADABLE (*value 0) *why names the
+// fault, and nothing waits on a file that is not a regular one.
 BestRead best_read_file(const char *path, double *value, const char **why);
 
-// Replaces the figure at place through a flushed temporary file renamed over it; on failure the
-// old file stays as it was and *why names the fault.
+// Replaces the figure at place through a flushed temporary file renamed over it, making the
+// folders it needs; on failure the old file stays as it was and *why names the fault. Takes no
+// lock and compares nothing: best_store does both.
 bool best_write_file(const BestPlace *place, double value, const char **why);
 
-// Start-up: finds the place and reads the best; a bad file or no place is said once on stderr.
+// Stores value at place only if it is higher than what the file holds now, read again under
+// the file's lock, so that copies of the game running at once never lower each other's best.
+// *stored gets the figure the file holds afterwards (value when written). A damaged or missing
+// file is replaced; one that cannot be read never is.
+BestStore best_store(const BestPlace *place, double value, double *stored, const char **why);
+
+// Start-up: finds the place and reads the best; a bad or unreadable file, or no place, is said
+// once on stderr.
 void best_load();
 
 // The best so far: 0.0 until a run shows a distance above it.
@@ -47,5 +70,7 @@ void best_run_show(float shown);
 void best_run_keep();
 
 // The run ended (loss, a return to the title, or the program ending during it): a peak above the
-// best becomes the best and is stored. Does nothing when no run is open.
+// best is stored with best_store, and the best becomes the higher of the peak and what the file
+// held; a peak that cannot be stored is kept as the best until the program ends, and why is said
+// once on stderr. Does nothing when no run is open.
 void best_run_end();

@@ -38,6 +38,14 @@ Options parse_options(int argc, const char *const *argv) {
     Options options = {OPTIONS_RUN, START_ASK, false, nullptr};
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
+        // The game takes no operands: after "--" any argument is one it does not understand.
+        if (std::strcmp(arg, "--") == 0) {
+            if (i + 1 < argc) {
+                options.action = OPTIONS_UNKNOWN;
+                options.unknown = argv[i + 1];
+            }
+            return options;
+        }
         if (std::strcmp(arg, "--windowed") == 0) {
             options.start_mode = START_WINDOWED;
         } else if (std::strcmp(arg, "--fullscreen") == 0) {

@@ -6,6 +6,11 @@
 // Layers a map can hold: layer 0 from BODY, layer n from LYRn.
 constexpr int TILEMAP_LAYERS = 8;
 
+// The most levels a raised column is drawn with, far above any map made by hand: a chain of
+// raised records longer than this is capped at this height, so a cell costs at most
+// 4 x TILEMAP_MAX_RAISED_LEVELS + 2 quads whatever the map holds.
+constexpr int TILEMAP_MAX_RAISED_LEVELS = 64;
+
 // Codes left in TileMap::error by a failed load.
 enum TileMapError {
     MAP_OK = 0,
@@ -157,7 +162,8 @@ void tilemap_step_anims();
 // Drawing a rectangle of the current layer: columns x rows cells from (x0, y0), the first at
 // (left, top), columns towards +x by cell_w, rows towards -y by cell_h, the map plane at z =
 // depth. Each returns 0. The caller keeps the rectangle inside the current layer, sets up the
-// matrices and enables 2D texturing; the drawing binds texture_base + graphic per quad.
+// matrices and enables 2D texturing; the drawing binds texture_base + graphic per quad. A quad
+// whose graphic lies outside 0..graphic_count - 1 is not drawn.
 // ---------------------------------------------------------------------------------------------
 
 // Every cell's base graphic as a flat quad.
@@ -170,6 +176,7 @@ int tilemap_draw_overlay(int x0, int y0, int columns, int rows, float left, floa
 
 // Raised blocks as columns of side faces, cell_w deep per level towards +z, then the cap and
 // ground of the record after the run; ordinary blocks as their overlay (if not 0) and base.
-// A raised run that reaches the last record ends the column there, with no cap or ground.
+// A raised run that reaches the last record ends the column there, with no cap or ground; one
+// longer than TILEMAP_MAX_RAISED_LEVELS is capped there by the record it has reached.
 int tilemap_draw_raised(int x0, int y0, int columns, int rows, float left, float top, float depth,
                         float cell_w, float cell_h);

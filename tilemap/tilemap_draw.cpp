@@ -43,12 +43,21 @@ enum DrawVariant { DRAW_BASE, DRAW_OVERLAY, DRAW_RAISED };
 // Helpers
 // ---------------------------------------------------------------------------------------------
 
+// Graphic numbers come from the file: one outside the map's own graphics would name another
+// texture, or overflow the sum below.
+static bool graphic_drawn(int32_t g) {
+    return g >= 0 && g < tile_map.graphic_count;
+}
+
 static void bind_graphic(int32_t g) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(tile_map.texture_base + g));
 }
 
 static void flat_quad(int32_t g, const BlockRecord *b, float x, float y, float d, float cell_w,
                       float cell_h) {
+    if (!graphic_drawn(g)) {
+        return;
+    }
     const float(*tc)[2] = FLAT_TEXCOORDS[(b->flags >> 6) & 3];
     bind_graphic(g);
     glBegin(GL_QUADS);
@@ -67,6 +76,9 @@ static void flat_quad(int32_t g, const BlockRecord *b, float x, float y, float d
 // One side face k (left, top, right, bottom) of a level spanning z0 to z1.
 static void side_face(int k, int32_t g, float x, float y, float z0, float z1, float cell_w,
                       float cell_h) {
+    if (!graphic_drawn(g)) {
+        return;
+    }
     const SideFace *face = &SIDE_FACES[k];
     glEnable(GL_TEXTURE_2D);
     bind_graphic(g);
@@ -84,7 +96,7 @@ static void raised_cell(const BlockRecord *b, float x, float y, float depth, flo
                         float cell_h) {
     float h = 0.0f;
     // Only records of blocks can be raised: the empty record of an unloaded value is not.
-    while (b->flags & BLOCK_RAISED) {
+    for (int level = 0; level < TILEMAP_MAX_RAISED_LEVELS && (b->flags & BLOCK_RAISED); level++) {
         const float z0 = depth + h;
         const float z1 = depth + h + cell_w;
         for (int k = 0; k < 4; k++) {

@@ -97,7 +97,9 @@ loss)
     figure_above_zero "$best" || fail "stored: $(cat "$best")"
     stored=$(cat "$best")
     [ "$(stat -c %a "$folder")" = 700 ] || fail "folder mode $(stat -c %a "$folder")"
-    [ "$(ls -A "$folder")" = best ] || fail "left in the folder: $(ls -A "$folder")"
+    # The file and the lock file that every copy of the game takes to store it.
+    [ "$(ls -A "$folder" | tr '\n' ' ')" = "best best.lock " ] ||
+        fail "left in the folder: $(ls -A "$folder")"
     # The lost banner fades out over three seconds; then the title shows the new best.
     sleep 3
     title_shot after-loss

@@ -4,6 +4,7 @@
 
 #include <cerrno>             // Required for: errno
 #include <csignal>            // Required for: signal, SIGKILL, SIGXFSZ, SIGALRM
+#include <cstdio>             // Required for: std::fprintf
 #include <cstdlib>            // Required for: setenv, unsetenv, getenv
 #include <dirent.h>           // Required for: opendir, readdir
 #include <fcntl.h>            // Required for: open
@@ -18,10 +19,11 @@
 #include <sys/stat.h>         // Required for: stat, mkfifo, chmod, umask
 #include <sys/syscall.h>      // Required for: SYS_capget, SYS_capset
 #include <sys/wait.h>         // Required for: waitpid
-#include <unistd.h>           // Required for: fork, _exit, symlink, usleep
+#include <unistd.h>           // Required for: fork, _exit, symlink, usleep, pipe
 #include <vector>             // Required for: std::vector
 
 #include "shell/best.h"
+#include "shell/stored_file.h"
 
 namespace {
 
@@ -256,10 +258,10 @@ TEST_F(BestTest, ReadRefusesWhatIsNotARegularFileWithoutWaiting) {
     const Case cases[] = {
         {"missing", NOTHING, "", "", BEST_READ_MISSING},
         {"dangling symlink", SYMLINK, dir + "/gone", "", BEST_READ_MISSING},
-        {"directory", FOLDER, "", "", BEST_READ_BAD},
-        {"symlink loop", SYMLINK, path, "", BEST_READ_BAD},
-        {"fifo", FIFO, "", "", BEST_READ_BAD},
-        {"endless device", SYMLINK, "/dev/zero", "", BEST_READ_BAD},
+        {"directory", FOLDER, "", "", BEST_READ_UNREADABLE},
+        {"symlink loop", SYMLINK, path, "", BEST_READ_UNREADABLE},
+        {"fifo", FIFO, "", "", BEST_READ_UNREADABLE},
+        {"endless device", SYMLINK, "/dev/zero", "", BEST_READ_UNREADABLE},
         {"folder is a file", NOTHING, "", "/file/best", BEST_READ_MISSING},
         {"symlink to a good file", SYMLINK, good, "", BEST_READ_OK},
     };
@@ -293,7 +295,7 @@ TEST_F(BestTest, ReadRefusesWhatIsNotARegularFileWithoutWaiting) {
     EXPECT_EQ(in_child([&] {
                   double value = -1.0;
                   const char *why = "";
-                  return best_read_file(locked.c_str(), &value, &why) == BEST_READ_BAD &&
+                  return best_read_file(locked.c_str(), &value, &why) == BEST_READ_UNREADABLE &&
                                  value == 0.0
                              ? 0
                              : 1;
@@ -310,6 +312,9 @@ TEST_F(BestTest, WriteMakesPrivateFoldersAndOneLine) {
     const char *why = "";
     ASSERT_TRUE(best_write_file(&place, 12.25, &why)) << why;
     EXPECT_EQ(read_text(place.file), "12.2\n");
+    struct stat file_st;
+    ASSERT_EQ(stat(place.file, &file_st), 0);
+    EXPECT_EQ(file_st.st_mode & 0777, 0600u) << "a player's best is their own";
     for (const std::string folder : {"/a", "/a/b", "/a/b/skerrow"}) {
         struct stat st;
         ASSERT_EQ(stat((dir + folder).c_str(), &st), 0) << folder;
@@ -529,6 +534,179 @@ TEST_F(BestTest, UnstorableBestIsKeptAndSaidOnce) {
         EXPECT_DOUBLE_EQ(best_value(), 6.5);
         EXPECT_EQ(names_in(dir), std::vector<std::string>{"file"});
     }
+}
+
+// ----------------------------------------------------------------------------------------------
+// Copies of the game at once: the lock, and a store that compares with the file as it is now.
+
+// Another copy of the game stores its best between this one's start and the end of its run:
+// whichever is higher stays in the file and is the best this copy shows.
+TEST_F(BestTest, StoreComparesWithWhatTheFileHoldsNow) {
+    struct Case {
+        const char *name;
+        double other;  // what another copy stores after this one loaded
+        float run;     // this copy's run
+        double stored; // the file afterwards, and the best this copy shows
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"another copy stored more", 277.3, 43.7f, 277.3, false},
+        {"another copy stored less", 10.0, 43.7f, 43.7, true},
+        {"another copy stored the same", 43.7, 43.7f, 43.7, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BestPlace place = place_here();
+        std::filesystem::remove_all(place.folder);
+        testing::internal::CaptureStderr();
+        best_load();
+        const char *why = "";
+        ASSERT_TRUE(best_write_file(&place, c.other, &why)) << why;
+        const ino_t other_file = inode_of(place.file);
+        play_run({c.run});
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        double value = 0.0;
+        ASSERT_EQ(best_read_file(place.file, &value, &why), BEST_READ_OK) << why;
+        EXPECT_DOUBLE_EQ(value, c.stored);
+        EXPECT_DOUBLE_EQ(best_value(), c.stored);
+        EXPECT_EQ(inode_of(place.file) != other_file, c.rewritten);
+    }
+}
+
+TEST_F(BestTest, StoreReplacesOnlyWhatItCouldRead) {
+    const BestPlace place = place_here();
+    const struct {
+        const char *name;
+        const char *text;
+        BestStore result;
+        double stored;
+    } cases[] = {
+        {"no file", nullptr, BEST_STORE_WRITTEN, 50.0},
+        {"damaged", "fifty\n", BEST_STORE_WRITTEN, 50.0},
+        {"lower", "49.9\n", BEST_STORE_WRITTEN, 50.0},
+        {"higher", "50.1\n", BEST_STORE_HIGHER_KEPT, 50.1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(place.folder);
+        if (c.text != nullptr) {
+            mkdir(place.folder, 0700);
+            write_text(place.file, c.text);
+        }
+        double stored = -1.0;
+        const char *why = "";
+        EXPECT_EQ(best_store(&place, 50.0, &stored, &why), c.result) << why;
+        EXPECT_DOUBLE_EQ(stored, c.stored);
+        double value = 0.0;
+        EXPECT_EQ(best_read_file(place.file, &value, &why), BEST_READ_OK);
+        EXPECT_DOUBLE_EQ(value, c.stored);
+    }
+
+    // A folder where the file goes cannot be read as a file, so it is not replaced either.
+    std::filesystem::remove_all(place.folder);
+    mkdir(place.folder, 0700);
+    mkdir(place.file, 0700);
+    double stored = -1.0;
+    const char *why = "";
+    EXPECT_EQ(best_store(&place, 50.0, &stored, &why), BEST_STORE_FAILED);
+    EXPECT_STRNE(why, "");
+    struct stat st;
+    EXPECT_TRUE(stat(place.file, &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+// A best file the player may not read may hold any figure: it is never replaced, the run's best
+// lives on in memory, and the reason is said once, whether the file was unreadable from the start
+// or became so during the game.
+TEST_F(BestTest, UnreadableFileSurvivesEveryRun) {
+    const BestPlace place = place_here();
+    const struct {
+        const char *name;
+        const char *text;
+        bool from_start;
+        double loaded;
+    } cases[] = {
+        {"unreadable from the start", "9999.0\n", true, 0.0},
+        {"unreadable since the start", "5.0\n", false, 5.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(place.folder);
+        mkdir(place.folder, 0700);
+        write_text(place.file, c.text);
+        if (c.from_start) {
+            chmod(place.file, 0);
+        }
+        EXPECT_EQ(in_child([&] {
+                      testing::internal::CaptureStderr();
+                      best_load();
+                      const double loaded = best_value();
+                      chmod(place.file, 0);
+                      play_run({154.3f});
+                      play_run({200.0f});
+                      const std::string said = testing::internal::GetCapturedStderr();
+                      const bool once =
+                          count_lines(said) == 1 && said.find(place.file) != std::string::npos;
+                      if (loaded == c.loaded && once && best_value() == 200.0) {
+                          return 0;
+                      }
+                      std::fprintf(stderr, "loaded %.1f, best %.1f, said: %s\n", loaded,
+                                   best_value(), said.c_str());
+                      return 1;
+                  }),
+                  0);
+        struct stat st;
+        ASSERT_EQ(stat(place.file, &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0u);
+        EXPECT_EQ(read_text(place.file), c.text);
+    }
+}
+
+// The lock excludes a second holder for as long as the first holds it, whoever left the lock
+// file behind; what is no regular file is refused without waiting.
+TEST_F(BestTest, LockIsHeldByOneProcessAtATime) {
+    const std::string path = dir + "/best";
+    int taken[2], release[2];
+    ASSERT_EQ(pipe(taken), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const char *why = "";
+        const int lock = stored_lock(path.c_str(), 1.0, &why);
+        char byte = lock >= 0 ? 'y' : 'n';
+        if (write(taken[1], &byte, 1) != 1 || read(release[0], &byte, 1) != 1) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(taken[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+    const char *why = "";
+    EXPECT_LT(stored_lock(path.c_str(), 0.2, &why), 0) << "taken while another process holds it";
+    EXPECT_STRNE(why, "");
+    ASSERT_EQ(write(release[1], "x", 1), 1);
+    waitpid(holder, nullptr, 0);
+    const int lock = stored_lock(path.c_str(), 1.0, &why);
+    EXPECT_GE(lock, 0) << why;
+    stored_unlock(lock);
+    for (int fd : {taken[0], taken[1], release[0], release[1]}) {
+        close(fd);
+    }
+
+    // Left read-only by another user (here: root, whose powers the child gives up).
+    const std::string lock_file = path + ".lock";
+    chmod(lock_file.c_str(), 0400);
+    EXPECT_EQ(in_child([&] {
+                  const char *child_why = "";
+                  const int l = stored_lock(path.c_str(), 1.0, &child_why);
+                  return l >= 0 ? 0 : 1;
+              }),
+              0);
+
+    unlink(lock_file.c_str());
+    ASSERT_EQ(mkfifo(lock_file.c_str(), 0600), 0);
+    EXPECT_LT(stored_lock(path.c_str(), 1.0, &why), 0);
+    EXPECT_STRNE(why, "");
 }
 
 } // namespace

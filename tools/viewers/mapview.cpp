@@ -1,5 +1,6 @@
 // skerrow-mapview: shows an FMP tile map through the tile map's own reader and drawing calls.
 
+#include "platform/standard_streams.h"
 #include "render/overlay.h"
 #include "tilemap/tilemap.h"
 #include "tools/viewers/viewer.h"
@@ -31,9 +32,11 @@ static const char *const HELP =
     "stepping 10 times a second, flat or with raised blocks standing out of the map.\n"
     "\n"
     "  --png OUT.png  draw one frame into OUT.png and exit\n"
-    "  --size WxH     the window's (or the picture's) size, default 640x480\n"
+    "  --size WxH     the window's (or the picture's) size, default 640x480;\n"
+    "                 W and H are whole numbers of 1 to 8192\n"
     "  --info         print the map's figures and exit\n"
     "  --help         show this help and exit\n"
+    "  --             what follows is the file, even if it starts with -\n"
     "\n"
     "Keys: arrows or a drag with the left button scroll, 0 to 7 show that layer over\n"
     "layer 0 (0 shows layer 0 alone), R raised drawing on or off, Space pauses the\n"
@@ -380,6 +383,10 @@ static bool frame(const ViewerLayout &layout, double seconds) {
 // ----------------------------------------------------------------------------------------------
 
 int main(int argc, char **argv) {
+    // Before anything opens a file: the X connection must not become the standard output.
+    if (!platform_open_standard_streams()) {
+        return 1;
+    }
     ViewerOptions options;
     const int status = viewer_parse_args(argc, argv, HELP, false, &options);
     if (status >= 0) {

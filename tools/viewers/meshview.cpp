@@ -3,6 +3,7 @@
 #include "math/orient.h"
 #include "math/pi.h"
 #include "mesh/mesh3ds.h"
+#include "platform/standard_streams.h"
 #include "render/overlay.h"
 #include "render/screen.h"
 #include "render/sprite.h"
@@ -39,10 +40,12 @@ static const char *const HELP =
     "vertex normals. The reader's chunk lines go to standard output.\n"
     "\n"
     "  --png OUT.png  draw one frame into OUT.png and exit\n"
-    "  --size WxH     the window's (or the picture's) size, default 640x480\n"
+    "  --size WxH     the window's (or the picture's) size, default 640x480;\n"
+    "                 W and H are whole numbers of 1 to 8192\n"
     "  --info         print the mesh's figures and exit\n"
     "  --quiet        no reader lines on standard output\n"
     "  --help         show this help and exit\n"
+    "  --             what follows is the file, even if it starts with -\n"
     "\n"
     "Keys: a drag with the left button or the arrows turn the mesh, F face normals\n"
     "instead of vertex normals, W wireframe, N the normals as short lines, Home the\n"
@@ -375,6 +378,10 @@ static bool frame(const ViewerLayout &layout, double) {
 // ----------------------------------------------------------------------------------------------
 
 int main(int argc, char **argv) {
+    // Before anything opens a file: the X connection must not become the standard output.
+    if (!platform_open_standard_streams()) {
+        return 1;
+    }
     ViewerOptions options;
     const int status = viewer_parse_args(argc, argv, HELP, true, &options);
     if (status >= 0) {

@@ -2,6 +2,7 @@
 
 #include "tools/viewers/viewer.h"
 
+#include "platform/replace_file.h"
 #include "platform/texture_file.h"
 #include "render/font.h"
 #include "render/overlay.h"
@@ -12,12 +13,14 @@
 #include <GLFW/glfw3.h>      // Required for: the window, its context and events
 #include <algorithm>         // Required for: std::min, std::max
 #include <climits>           // Required for: PATH_MAX
-#include <cstdio>            // Required for: std::fprintf, std::printf, std::sscanf
+#include <cerrno>            // Required for: errno
+#include <cstdio>            // Required for: std::fprintf, std::printf
 #include <cstdlib>           // Required for: realpath
-#include <cstring>           // Required for: std::strcmp, std::strrchr
-#include <stb_image_write.h> // Required for: stbi_write_png
-#include <sys/stat.h>        // Required for: stat
-#include <unistd.h>          // Required for: readlink
+#include <cstring>           // Required for: std::strcmp, std::strrchr, std::strerror
+#include <fcntl.h>           // Required for: open, O_WRONLY, O_NOCTTY, O_CLOEXEC
+#include <stb_image_write.h> // Required for: stbi_write_png_to_func
+#include <sys/stat.h>        // Required for: stat, lstat, umask
+#include <unistd.h>          // Required for: readlink, close
 #include <vector>            // Required for: std::vector
 
 // ----------------------------------------------------------------------------------------------
@@ -97,13 +100,86 @@ static bool regular_file(const std::string &path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Parses WxH; false unless both are whole numbers from 1 to MAX_SIZE.
+// Reads a whole number of 1 to MAX_SIZE, decimal digits only, up to the character stop; the
+// text after it, or null.
+static const char *parse_side(const char *text, char stop, int *side) {
+    long value = 0;
+    const char *p = text;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        value = value * 10 + (*p - '0');
+        if (value > MAX_SIZE) {
+            return nullptr;
+        }
+    }
+    if (p == text || *p != stop || value < 1) {
+        return nullptr;
+    }
+    *side = static_cast<int>(value);
+    return p;
+}
+
+// Parses WxH; false unless it is two decimal numbers of 1 to MAX_SIZE around an x, and nothing
+// else (no sign, space or other character).
 static bool parse_size(const char *text, int *w, int *h) {
-    char tail = 0;
-    if (std::sscanf(text, "%dx%d%c", w, h, &tail) != 2) {
+    int width = 0;
+    int height = 0;
+    const char *rest = parse_side(text, 'x', &width);
+    if (rest == nullptr || parse_side(rest + 1, '\0', &height) == nullptr) {
         return false;
     }
-    return *w >= 1 && *h >= 1 && *w <= MAX_SIZE && *h <= MAX_SIZE;
+    *w = width;
+    *h = height;
+    return true;
+}
+
+// Gathers what the PNG encoder writes.
+static void append_bytes(void *context, void *data, int size) {
+    std::vector<unsigned char> *bytes = static_cast<std::vector<unsigned char> *>(context);
+    const unsigned char *p = static_cast<const unsigned char *>(data);
+    bytes->insert(bytes->end(), p, p + size);
+}
+
+// Writes bytes into what already stands at path and is no regular file (a device, a FIFO):
+// there is nothing to replace, only to write into.
+static bool write_into(const char *path, const std::vector<unsigned char> &bytes,
+                       const char **why) {
+    const int fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    int fault = platform_write_all(fd, bytes.data(), bytes.size()) ? 0 : errno;
+    if (close(fd) != 0 && fault == 0) {
+        fault = errno;
+    }
+    if (fault != 0) {
+        *why = std::strerror(fault);
+        return false;
+    }
+    return true;
+}
+
+// Writes bytes to path. A regular file, or a new one, is replaced whole only once every byte is
+// on disk, so a failure leaves what was there; an existing file keeps its permissions, a new one
+// gets those the umask allows, and a symbolic link stays, with the file it names replaced.
+static bool write_output(const char *path, const std::vector<unsigned char> &bytes,
+                         const char **why) {
+    struct stat st;
+    const bool exists = stat(path, &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        return write_into(path, bytes, why);
+    }
+    const char *target = path;
+    char resolved[PATH_MAX];
+    struct stat link;
+    if (exists && lstat(path, &link) == 0 && S_ISLNK(link.st_mode) &&
+        realpath(path, resolved) != nullptr) {
+        target = resolved;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    const unsigned int mode = exists ? st.st_mode & 07777 : 0666 & ~mask;
+    return platform_replace_file(target, bytes.data(), bytes.size(), mode, why);
 }
 
 static int usage_error(const char *program, const char *what, const char *arg) {
@@ -119,17 +195,24 @@ int viewer_parse_args(int argc, char **argv, const char *help, bool allow_quiet,
                       ViewerOptions *options) {
     const std::string program = viewer_base_name(argv[0]);
     const char *name = program.c_str();
+    bool options_ended = false;
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+        if (options_ended || arg[0] != '-' || arg[1] == '\0') {
+            if (options->file != nullptr) {
+                return usage_error(name, "one file only, not also ", arg);
+            }
+            options->file = arg;
+        } else if (std::strcmp(arg, "--") == 0) {
+            options_ended = true;
+        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             std::printf("%s", help);
             const std::string data = viewer_data_dir();
             if (!data.empty()) {
                 std::printf("\nSample files: %s/samples\n", data.c_str());
             }
             return 0;
-        }
-        if (std::strcmp(arg, "--info") == 0) {
+        } else if (std::strcmp(arg, "--info") == 0) {
             options->info = true;
         } else if (allow_quiet && std::strcmp(arg, "--quiet") == 0) {
             options->quiet = true;
@@ -143,12 +226,8 @@ int viewer_parse_args(int argc, char **argv, const char *help, bool allow_quiet,
             } else if (!parse_size(value, &options->width, &options->height)) {
                 return usage_error(name, "--size wants WIDTHxHEIGHT (1 to 8192 each), not ", value);
             }
-        } else if (arg[0] == '-' && arg[1] != '\0') {
-            return usage_error(name, "unknown option ", arg);
-        } else if (options->file != nullptr) {
-            return usage_error(name, "one file only, not also ", arg);
         } else {
-            options->file = arg;
+            return usage_error(name, "unknown option ", arg);
         }
     }
     if (options->file == nullptr) {
@@ -344,8 +423,12 @@ bool viewer_write_png(const char *program, const ViewerLayout &l, const char *pa
             dst[i + 3] = 255;
         }
     }
-    if (stbi_write_png(path, l.window_w, l.window_h, 4, image.data(), static_cast<int>(row)) == 0) {
-        std::fprintf(stderr, "%s: cannot write %s\n", program, path);
+    std::vector<unsigned char> png;
+    const char *why = "cannot encode the picture";
+    if (stbi_write_png_to_func(append_bytes, &png, l.window_w, l.window_h, 4, image.data(),
+                               static_cast<int>(row)) == 0 ||
+        !write_output(path, png, &why)) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", program, path, why);
         return false;
     }
     return true;

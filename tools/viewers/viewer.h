@@ -46,7 +46,8 @@ struct ViewerInput {
 extern ViewerInput viewer_input;
 
 // Parses argv into options. Returns -1 to go on, or the exit status after printing help (0) or a
-// usage error (2). help is the program's text for --help; allow_quiet accepts --quiet.
+// usage error (2). help is the program's text for --help; allow_quiet accepts --quiet. After
+// "--" every argument is a file name, even one that starts with "-".
 int viewer_parse_args(int argc, char **argv, const char *help, bool allow_quiet,
                       ViewerOptions *options);
 
@@ -90,8 +91,10 @@ void viewer_begin_overlay(const ViewerLayout &layout);
 // three lines of text, top line first (36 characters fit on a line).
 void viewer_draw_frame(const ViewerLayout &layout, const char *const lines[3]);
 
-// Reads the back buffer and writes it to path as a PNG; false (with a line on standard error)
-// when it cannot be written.
+// Reads the back buffer and writes it to path as a PNG; false (with a line on standard error
+// naming path and the reason) when it cannot be written whole. A regular file at path (or a new
+// one) is replaced only once the whole picture is on disk, so a failure leaves it as it was; a
+// device or a FIFO at path is written into.
 bool viewer_write_png(const char *program, const ViewerLayout &layout, const char *path);
 
 // Closes the window, before the program exits.

@@ -1,0 +1,31 @@
+// Files the game keeps between its runs (the best run, the settings): their folders, a lock that
+// every copy of the game takes around reading and replacing one, and reading one whole. They
+// are replaced with platform_replace_file (platform/replace_file.h), under the lock.
+#pragma once
+
+#include <cstddef> // Required for: size_t
+
+enum StoredRead {
+    STORED_READ_OK,
+    STORED_READ_MISSING,   // no file, or a file where one of its folders should be
+    STORED_READ_TOO_LARGE, // more than the capacity asked for
+    STORED_READ_FAILED,    // there, but not readable: permission, an I/O error, not a regular file
+};
+
+// Makes the folders of folder below its first base_length characters, which must exist already
+// (the home folder), each private to the user; false with *why when one cannot be made.
+bool stored_make_folders(const char *folder, size_t base_length, const char **why);
+
+// Takes the exclusive lock that guards the file at path: a lock on the file path.lock beside it,
+// made if missing. Waits at most wait_seconds while another process holds it. Its descriptor, to
+// hand to stored_unlock, or -1 with *why.
+int stored_lock(const char *path, double wait_seconds, const char **why);
+
+// Releases a lock taken by stored_lock.
+void stored_unlock(int lock);
+
+// Reads the file at path whole into text, which holds capacity + 1 bytes: *length bytes, then a
+// terminating NUL. Never opens what is not a regular file, so nothing waits; *why names the
+// fault of every result but STORED_READ_OK and STORED_READ_MISSING.
+StoredRead stored_read(const char *path, char *text, size_t capacity, size_t *length,
+                       const char **why);
