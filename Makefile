@@ -14,15 +14,17 @@ CMAKE_ARGS ?=
 # dpkg-dev: dpkg-buildflags for the hardened build, dpkg-shlibdeps for the package's Depends.
 # fonts-dejavu-core and -extra: the Sans Mono Bold and Sans Condensed Bold that mkmedia draws
 # the font sheet and the logo with.
+# libx11-dev: Xlib itself, which tells the game that its display is gone.
 PACKAGE_PACKAGES = cmake g++ pkg-config libglfw3-dev libgl-dev libglu1-mesa-dev libsdl2-dev \
-                libopenmpt-dev libstb-dev fonts-dejavu-core fonts-dejavu-extra dpkg-dev
+                libx11-dev libopenmpt-dev libstb-dev fonts-dejavu-core fonts-dejavu-extra dpkg-dev
 # The build folder holds the tests too, so playing from it needs GoogleTest.
 PLAY_PACKAGES = $(PACKAGE_PACKAGES) libgtest-dev libbenchmark-dev
 # xfonts-base: the X core fonts that SDL's message boxes draw their text with under Xvfb.
 # openbox, wmctrl: a real window manager, for what only shows with focus, EWMH and maximising.
+# libglib2.0-bin: gio, which starts the installed desktop entry as a menu does.
 TEST_PACKAGES = $(PLAY_PACKAGES) xvfb xauth xfonts-base xdotool x11-utils \
                 x11-apps imagemagick desktop-file-utils appstream man-db lintian openbox wmctrl \
-                clang-format
+                clang-format libglib2.0-bin
 EXTRA_PACKAGES = clang libclang-rt-14-dev valgrind libassimp-dev
 # The web page: emscripten (which brings node) builds it, apt-get source and dpkg-source fetch
 # and unpack the libraries' Debian sources, chromium runs its tests. npm comes with some builds

@@ -15,8 +15,8 @@ out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $ou
 [ -z "$out" ] || fail "desktop-file-validate: $out"
 grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "desktop entry categories"
 grep -qx "Icon=$id" "$desktop" || fail "desktop entry icon"
-grep -qx 'Exec=/usr/games/skerrow --quiet --windowed' "$desktop" || fail "no windowed action"
-grep -qx 'Exec=/usr/games/skerrow --quiet --fullscreen' "$desktop" || fail "no full-screen action"
+grep -qx 'Exec="/usr/games/skerrow" --quiet --windowed' "$desktop" || fail "no windowed action"
+grep -qx 'Exec="/usr/games/skerrow" --quiet --fullscreen' "$desktop" || fail "no full-screen action"
 
 # Only the note that .example is not a top-level domain it knows may remain.
 metainfo=$share/metainfo/$id.metainfo.xml
