@@ -72,8 +72,8 @@ bool platform_replace_file(const char *path, const void *data, size_t size, unsi
         return false;
     }
     int fault = 0;
-    if (!platform_write_all(fd, data, size) ||
-        fchmod(fd, static_cast<mode_t>(mode)) != 0 || fsync(fd) != 0) {
+    if (!platform_write_all(fd, data, size) || fchmod(fd, static_cast<mode_t>(mode)) != 0 ||
+        fsync(fd) != 0) {
         fault = errno;
     }
     // A file system may report a failed write only at the close.

@@ -2,8 +2,8 @@
 
 #include "platform/standard_streams.h"
 
-#include <cerrno>  // Required for: errno, EBADF
-#include <fcntl.h> // Required for: open, fcntl, O_RDONLY, O_WRONLY, F_GETFD
+#include <cerrno>   // Required for: errno, EBADF
+#include <fcntl.h>  // Required for: open, fcntl, O_RDONLY, O_WRONLY, F_GETFD
 #include <unistd.h> // Required for: dup2, close
 
 bool platform_open_standard_streams() {

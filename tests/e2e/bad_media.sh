@@ -1,6 +1,7 @@
 # The game started with one of its files ($1, relative to the game folder) replaced, in turn, by
-# each kind of damaged file. An image: its error box, then the game goes on (for media/Sat.tga it
-# ends with status 1). The music: "bouuuh " in the log and the game runs silently. Never a crash.
+# each kind of damaged file (or only the kinds $2 names). An image: its error box, then the game
+# goes on (for media/Sat.tga it ends with status 1). The music: "bouuuh " in the log and the game
+# runs silently. Never a crash.
 source "$(dirname "$0")/lib.sh"
 
 file=$1
@@ -22,6 +23,12 @@ damage() {
         noise) head -c 4096 /dev/urandom >"$target" ;;
         # The whole module followed by 2 GiB of zeros (a sparse file): refused by its size.
         oversized) cp "$original" "$target" && truncate -s 2G "$target" ;;
+        # A whole RLE image of 16384 x 16384 true-colour pixels in 8 MiB: packets of 128 pixels of
+        # one colour. Decoded it would take 768 MiB; it is refused from its header.
+        giant)
+            printf '\0\0\12\0\0\0\0\0\0\0\0\0\0\100\0\100\030\040' >"$target"
+            perl -e 'print "\xff\x20\x40\x60" x (16384 * 16384 / 128)' >>"$target"
+            ;;
     esac
 }
 
@@ -29,6 +36,7 @@ case "$file" in
     *.tga) kinds="truncated empty png huge" ;;
     *) kinds="empty header noise oversized" ;;
 esac
+kinds=${2:-$kinds}
 
 for kind in $kinds; do
     damage "$kind"

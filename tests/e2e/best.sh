@@ -9,6 +9,8 @@
 #   best.sh readonly  a folder the game may not write: the game plays on, keeps the best for
 #                     this start, says so once, and the file stays as it was
 #   best.sh nohome    no HOME and no XDG_DATA_HOME: as read-only, with nowhere to look at all
+#   best.sh unreadable a best file the game may not read (9999.0, mode 000) is never replaced:
+#                     the game says so once, shows and keeps its own runs' best meanwhile
 source "$(dirname "$0")/lib.sh"
 
 mode=$1
@@ -16,31 +18,6 @@ folder=$E2E_DIR/data/skerrow
 best=$folder/best
 # The best line's place: text-space y 260 to 292 is window rows 298 to 317 on the 640 x 480 window.
 best_line=640x21+0+297
-
-# Aims the satellite at window point (x, y) and waits until it flies.
-launch_towards() {
-    pointer_to "$1" "$2"
-    xdotool mousedown 1
-    wait_for flying 10 || fail "the click did not launch the satellite"
-    xdotool mouseup 1
-}
-
-# Space, planet 0's catch, a launch straight up, then launches into the void down and to the
-# left from whatever planet catches it, until the run is lost.
-climb_and_lose() {
-    press_key space
-    wait_log '^Init Game Vars$' 10 || fail "Space did not start a game"
-    wait_for circling 15 || fail "planet 0 did not catch the satellite"
-    launch_towards 320 0
-    local tries=0
-    until world_stopped; do
-        if circling; then
-            launch_towards 1 479
-        fi
-        tries=$((tries + 1))
-        [ $tries -lt 60 ] || fail "the run was not lost"
-    done
-}
 
 title_shot() {
     sleep 1
@@ -157,11 +134,16 @@ damaged)
     [ "$(stderr_lines 'ignoring the best run in ')" = 1 ] || fail "not said once: $(cat "$E2E_DIR/game/stderr")"
     pass
     ;;
-readonly | nohome)
-    if [ "$mode" = readonly ]; then
+readonly | nohome | unreadable)
+    if [ "$mode" != nohome ]; then
         mkdir -p -m 700 "$folder"
-        printf '1.0\n' >"$best"
-        chmod 500 "$folder"
+        if [ "$mode" = readonly ]; then
+            printf '1.0\n' >"$best"
+            chmod 500 "$folder"
+        else
+            printf '9999.0\n' >"$best"
+            chmod 000 "$best"
+        fi
         # Root writes into any folder; the game runs without that power, as a player's would.
         runner=${SKERROW_RUNNER:-}
         [ "$(id -u)" = 0 ] && runner="setpriv --bounding-set=-dac_override,-dac_read_search,-fowner -- $runner"
@@ -180,6 +162,17 @@ readonly | nohome)
     wait_for '[ "$(game_log | grep -c "^Init Game Vars$")" = 2 ]' 10 || fail "no second run"
     quit_with_escape
     [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS"
+    if [ "$mode" = unreadable ]; then
+        [ "$(stderr_lines 'cannot read the best run')" = 1 ] &&
+            [ "$(stderr_lines '.*best run')" = 1 ] ||
+            fail "not said once: $(cat "$E2E_DIR/game/stderr")"
+        [ "$(stat -c %a "$best")" = 0 ] || fail "the file's mode is $(stat -c %a "$best")"
+        [ "$(cat "$best")" = 9999.0 ] || fail "the unreadable best changed: $(cat "$best")"
+        [ "$(ls -A "$folder" | tr '\n' ' ')" = "best best.lock " ] ||
+            fail "left in the folder: $(ls -A "$folder")"
+        title_adds_best_line before after-loss
+        pass "9999.0 kept"
+    fi
     [ "$(stderr_lines 'cannot store the best run')" = 1 ] ||
         fail "not said once: $(cat "$E2E_DIR/game/stderr")"
     if [ "$mode" = readonly ]; then

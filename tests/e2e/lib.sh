@@ -248,6 +248,36 @@ play_to_loss() {
     wait_for world_stopped 30 || fail "the run was not lost"
 }
 
+# Aims the satellite at window point (x, y) and waits until it flies.
+launch_towards() {
+    pointer_to "$1" "$2"
+    xdotool mousedown 1
+    wait_for flying 10 || fail "the click did not launch the satellite"
+    xdotool mouseup 1
+}
+
+# Space, planet 0's catch, a launch straight up towards window row $2 (default 0, the top), as
+# many as $1 launches in all (default 1) from the planets that catch it, then launches into the
+# void down and to the left from whatever planet catches it, until the run is lost.
+climb_and_lose() {
+    local launches=${1:-1} row=${2:-0} tries=0
+    press_key space
+    wait_log '^Init Game Vars$' 10 || fail "Space did not start a game"
+    wait_for circling 15 || fail "planet 0 did not catch the satellite"
+    launch_towards 320 "$row"
+    launches=$((launches - 1))
+    until world_stopped; do
+        if circling && [ $launches -gt 0 ]; then
+            launch_towards 320 "$row"
+            launches=$((launches - 1))
+        elif circling; then
+            launch_towards 1 479
+        fi
+        tries=$((tries + 1))
+        [ $tries -lt 200 ] || fail "the run was not lost"
+    done
+}
+
 # Waits for the game to end by itself and sets GAME_STATUS.
 wait_exit() {
     local limit=${1:-20} waited=0
@@ -255,6 +285,22 @@ wait_exit() {
         sleep 0.1
         waited=$((waited + 1))
         [ $waited -lt $((limit * 10)) ] || fail "the game did not end"
+    done
+    wait "$GAME_PID"
+    GAME_STATUS=$?
+    GAME_PID=""
+}
+
+# Sends the game signal $1 and waits for it to end, which it must within a second ($2 says
+# where it was); sets GAME_STATUS.
+signal_ends_game() {
+    local sent
+    kill -"$1" "$GAME_PID"
+    sent=$(date +%s.%N)
+    while kill -0 "$GAME_PID" 2>/dev/null; do
+        awk -v s="$sent" -v n="$(date +%s.%N)" 'BEGIN { exit !(n - s < 1.0) }' ||
+            fail "SIG$1 did not end the game within a second${2:+ $2}"
+        sleep 0.05
     done
     wait "$GAME_PID"
     GAME_STATUS=$?

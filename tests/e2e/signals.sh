@@ -15,16 +15,7 @@ else
     sleep 0.5
 fi
 
-kill -"$signal" "$GAME_PID"
-sent=$(date +%s.%N)
-while kill -0 "$GAME_PID" 2>/dev/null; do
-    awk -v s="$sent" -v n="$(date +%s.%N)" 'BEGIN { exit !(n - s < 1.0) }' ||
-        fail "SIG$signal did not end the game within a second"
-    sleep 0.05
-done
-wait "$GAME_PID"
-GAME_STATUS=$?
-GAME_PID=""
+signal_ends_game "$signal"
 [ "$GAME_STATUS" = 0 ] || fail "SIG$signal: exit status $GAME_STATUS, not 0"
 [ -z "$(game_window)" ] || fail "the window is still open"
 pass "SIG$signal on the $screen screen: status 0"

@@ -1,7 +1,7 @@
 // Tests of the message boxes: answered by keys sent to the real box, and without a display.
 #include <gtest/gtest.h>
 
-#include <signal.h>   // Required for: kill, SIGKILL
+#include <signal.h>   // Required for: kill, sigaction, SIGKILL, SIGTERM
 #include <sys/wait.h> // Required for: waitpid, WIFEXITED, WEXITSTATUS
 #include <unistd.h>   // Required for: fork, _exit
 
@@ -59,6 +59,60 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"error_escape", MB_ICONERROR, "Escape", IDOK},
                     KeyCase{"ok_return", MB_OK, "Return", IDOK}),
     [](const testing::TestParamInfo<KeyCase> &i) { return std::string(i.param.name); });
+
+// ----------------------------------------------------------------------------------------------
+// A stop signal while a box shows: the box closes at once, and no later box opens.
+// ----------------------------------------------------------------------------------------------
+
+void cancel_boxes(int) {
+    message_box_cancel();
+}
+
+// The box runs in a child process, as the game's does, whose SIGTERM handler cancels boxes; this
+// process sends the signal once the box is on the screen.
+TEST(MessageBoxCancel, AStopSignalClosesTheBoxAndLaterOnes) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/with-display";
+    const std::string caption = "Skerrow box to cancel";
+    const std::string later = "Skerrow box after the cancel";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct sigaction action = {};
+        action.sa_handler = cancel_boxes;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, nullptr);
+        const int first = MessageBoxA(nullptr, "Nobody answers", caption.c_str(), MB_YESNO);
+        const int second = MessageBoxA(nullptr, "Never shown", later.c_str(), MB_ICONERROR);
+        _exit(first == IDNO && second == IDOK ? 0 : 1);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    while (find_x_window(caption).empty() && std::chrono::steady_clock::now() - start < GIVE_UP) {
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    const bool shown = !find_x_window(caption).empty();
+    kill(child, SIGTERM);
+    int status = 0;
+    const auto sent = std::chrono::steady_clock::now();
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() - sent > GIVE_UP) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the box kept its process waiting after the signal";
+        }
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    ASSERT_TRUE(shown) << "no window titled '" << caption << "' appeared";
+    ASSERT_TRUE(WIFEXITED(status)) << "the child did not exit normally (status " << status << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the boxes did not answer as dismissed";
+    // The box's own process is gone with it, its window too.
+    const auto ended = std::chrono::steady_clock::now();
+    while (!find_x_window(caption).empty() &&
+           std::chrono::steady_clock::now() - ended < std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    EXPECT_EQ(find_x_window(caption), "") << "the box stayed on the screen";
+    EXPECT_EQ(find_x_window(later), "");
+}
 
 // ----------------------------------------------------------------------------------------------
 // Without a display: the answer of a dismissed box, at once.

@@ -500,6 +500,63 @@ INSTANTIATE_TEST_SUITE_P(
                                            'l', '\n', 'r', 'e', 'a', 'l', 'l', 'y', '\n'})}),
     [](const testing::TestParamInfo<BadCase> &i) { return std::string(i.param.name); });
 
+// A whole RLE image of one colour, w x h pixels of bits (24 or 32), in run packets of 128: a file
+// of a few bytes per 128 pixels.
+Bytes uniform_rle(int w, int h, int bits) {
+    Bytes b(18, 0);
+    b[2] = 10;
+    b[12] = static_cast<unsigned char>(w & 0xFF);
+    b[13] = static_cast<unsigned char>(w >> 8);
+    b[14] = static_cast<unsigned char>(h & 0xFF);
+    b[15] = static_cast<unsigned char>(h >> 8);
+    b[16] = static_cast<unsigned char>(bits);
+    const Bytes pixel = {0x20, 0x40, 0x60, 0xFF};
+    long long left = static_cast<long long>(w) * h;
+    while (left > 0) {
+        const int run = left < 128 ? static_cast<int>(left) : 128;
+        b.push_back(static_cast<unsigned char>(0x80 | (run - 1)));
+        b.insert(b.end(), pixel.begin(), pixel.begin() + bits / 8);
+        left -= run;
+    }
+    return b;
+}
+
+// Images whose decoded pixels (with their own channels) take more than TGA_MAX_PIXEL_BYTES are
+// refused from their header, although GL could hold them and the file holds every pixel.
+TEST_F(TextureFileTest, ImagesLargerThanTheirPixelBudgetLoadNothing) {
+    const int width = 4096;
+    const struct {
+        int bits, channels;
+        bool over;
+    } cases[] = {{32, 4, false}, {32, 4, true}, {24, 3, false}, {24, 3, true}};
+    for (const auto &c : cases) {
+        const int rows = static_cast<int>(TGA_MAX_PIXEL_BYTES / (width * c.channels)) + c.over;
+        SCOPED_TRACE(testing::Message() << width << " x " << rows << " at " << c.bits << " bits");
+        const std::string path = file_with(uniform_rle(width, rows, c.bits));
+        EXPECT_EQ(tga_load_texture_2d(path.c_str(), 0), c.over ? 0 : 1);
+        EXPECT_EQ(level_param(0, GL_TEXTURE_WIDTH), c.over ? 0 : width);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+
+    // 16384 x 16384 in 8 MiB: 768 MiB once decoded, and within GL_MAX_TEXTURE_SIZE on Mesa's
+    // software renderer. Loaded in a child that may not allocate a tenth of that.
+    if (!child_memory_limit_supported()) {
+        GTEST_SKIP() << "AddressSanitizer needs the address space a memory limit takes away";
+    }
+    const std::string giant = file_with(uniform_rle(16384, 16384, 24));
+    const ChildOutcome out = run_in_child(
+        [&] {
+            if (!child_limit_memory(64u << 20)) {
+                return std::string("no memory limit");
+            }
+            return "result " + std::to_string(tga_load_texture_2d(giant.c_str(), 0)) + " width " +
+                   std::to_string(level_param(0, GL_TEXTURE_WIDTH));
+        },
+        60.0);
+    EXPECT_TRUE(out.finished);
+    EXPECT_EQ(out.report, "result 0 width 0");
+}
+
 TEST_F(TextureFileTest, MissingFileOrFolderLoadsNothing) {
     EXPECT_EQ(tga_load_texture_2d(temp_path(".tga").c_str(), TGA_BUILD_MIPMAPS_BIT), 0);
     EXPECT_EQ(tga_load_texture_2d(testing::TempDir().c_str(), TGA_BUILD_MIPMAPS_BIT), 0);

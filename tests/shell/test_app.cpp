@@ -72,7 +72,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Options are whole words, in their one spelling.
         OptionsCase{"single_dash", {"-help"}, OPTIONS_UNKNOWN, ASK, false, "-help"},
         OptionsCase{"with_value", {"--windowed=1"}, OPTIONS_UNKNOWN, ASK, false, "--windowed=1"},
-        OptionsCase{"upper_case", {"--QUIET"}, OPTIONS_UNKNOWN, ASK, false, "--QUIET"}),
+        OptionsCase{"upper_case", {"--QUIET"}, OPTIONS_UNKNOWN, ASK, false, "--QUIET"},
+        // "--" ends the options; the game takes nothing after them.
+        OptionsCase{"double_dash_last", {"--windowed", "--"}, RUN, START_WINDOWED, false, nullptr},
+        OptionsCase{"option_after_double_dash",
+                    {"--", "--windowed"},
+                    OPTIONS_UNKNOWN,
+                    ASK,
+                    false,
+                    "--windowed"},
+        OptionsCase{
+            "help_after_double_dash", {"--", "--help"}, OPTIONS_UNKNOWN, ASK, false, "--help"}),
     [](const testing::TestParamInfo<OptionsCase> &i) { return std::string(i.param.name); });
 
 TEST(UsageTest, NamesEveryOption) {

@@ -6,7 +6,6 @@
 #include <csignal>            // Required for: signal, SIGKILL, SIGXFSZ, SIGALRM
 #include <cstdio>             // Required for: std::fprintf
 #include <cstdlib>            // Required for: setenv, unsetenv, getenv
-#include <dirent.h>           // Required for: opendir, readdir
 #include <fcntl.h>            // Required for: open
 #include <filesystem>         // Required for: std::filesystem::remove_all, permissions
 #include <fstream>            // Required for: std::ifstream, std::ofstream
@@ -23,6 +22,7 @@
 #include <vector>             // Required for: std::vector
 
 #include "shell/best.h"
+#include "tests/support/files.h"
 #include "shell/stored_file.h"
 
 namespace {
@@ -36,25 +36,6 @@ std::string read_text(const std::string &path) {
 
 void write_text(const std::string &path, const std::string &text) {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-ino_t inode_of(const std::string &path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
-std::vector<std::string> names_in(const std::string &folder) {
-    std::vector<std::string> names;
-    if (DIR *d = opendir(folder.c_str())) {
-        while (dirent *e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-        closedir(d);
-    }
-    return names;
 }
 
 int count_lines(const std::string &text) {

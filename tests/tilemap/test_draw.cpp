@@ -486,6 +486,92 @@ TEST_F(TileMapDraw, RaisedSideFacesEnableTexturing) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A chain of raised records longer than the level limit is drawn up to the limit, then capped
+// by the record it has reached, at that height: however long the chain, a cell costs a bounded
+// number of quads.
+TEST_F(TileMapDraw, RaisedChainsStopAtTheLevelLimit) {
+    const float x = 0, y = 0, d = 0, w = 0.1f, h = 0.1f;
+    const struct {
+        const char *name;
+        int raised; // raised records in the chain, then one ordinary record
+        int levels; // levels drawn
+    } cases[] = {
+        {"one level below the limit", TILEMAP_MAX_RAISED_LEVELS - 1, TILEMAP_MAX_RAISED_LEVELS - 1},
+        {"at the limit", TILEMAP_MAX_RAISED_LEVELS, TILEMAP_MAX_RAISED_LEVELS},
+        {"one past the limit", TILEMAP_MAX_RAISED_LEVELS + 1, TILEMAP_MAX_RAISED_LEVELS},
+        {"as long as a map can hold", 65534, TILEMAP_MAX_RAISED_LEVELS},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FmpBlock> blocks(static_cast<size_t>(c.raised), raised(1, 2, 3, 4));
+        blocks.push_back(block(5, 6));
+        load(1, 1, blocks, {0});
+        std::vector<Quad> expected;
+        for (int level = 0; level < c.levels; level++) {
+            for (int k = 0; k < 4; k++) {
+                expected.push_back(side(k, x, y, d + level * w, d + (level + 1) * w, w, h));
+            }
+        }
+        // The record reached caps the column: its overlay (past the limit, a raised record's
+        // top face graphic) at the top, its base as the ground.
+        expected.push_back(flat(x, y, d + c.levels * w, w, h, 0));
+        expected.push_back(flat(x, y, d, w, h, 0));
+        expect_quads(capture([&] { tilemap_draw_raised(0, 0, 1, 1, x, y, d, w, h); }), expected);
+    }
+
+    // A rectangle of cells on the longest chain: at most the limit's share of quads per cell.
+    std::vector<FmpBlock> chain(65534, raised(1, 2, 3, 4));
+    chain.push_back(block(5, 6));
+    load(4, 3, chain, std::vector<int32_t>(12, 0));
+    const std::vector<Quad> quads =
+        capture([&] { tilemap_draw_raised(0, 0, 4, 3, -1, 1, 0, 0.1f, 0.1f); });
+    EXPECT_EQ(quads.size(), 12u * (4 * TILEMAP_MAX_RAISED_LEVELS + 2));
+}
+
+// Graphic numbers come from the file, as large or as negative as 32 bits hold: one outside the
+// map's graphics draws nothing, and no sum with the texture base overflows (the sanitizer build
+// would stop at one).
+TEST_F(TileMapDraw, GraphicsOutsideTheMapDrawNothing) {
+    // One-byte graphics (1 x 1 at 8 bits), so a block's offsets name any graphic number.
+    auto load_8bit = [](const std::vector<FmpBlock> &blocks) {
+        FmpWriter w;
+        FmpHeader h;
+        h.block_depth = 8;
+        h.block_count = static_cast<int>(blocks.size());
+        h.graphic_count = 3;
+        w.chunk("MPHD", w.header(h));
+        w.chunk("CMAP", {10, 20, 30, 40, 50, 60, 70, 80, 90});
+        w.chunk("BKDT", w.blocks(blocks, 1));
+        w.chunk("BGFX", {0, 1, 2});
+        w.chunk("BODY", w.cells({fmp_block_cell(0)}));
+        ASSERT_EQ(tilemap_parse(w.image().data(), 100), 0);
+    };
+    const int32_t LARGEST = 2147483647, SMALLEST = -2147483647 - 1;
+    const struct {
+        const char *name;
+        FmpBlock block;
+        size_t base, overlay, raised; // quads drawn
+    } cases[] = {
+        {"in range", block(2, 1), 1, 1, 2},
+        {"one past the last graphic", block(3, 3), 0, 0, 0},
+        {"the largest number", block(LARGEST, LARGEST), 0, 0, 0},
+        {"negative", block(-1, SMALLEST), 0, 0, 0},
+        {"overlay out of range over a base in range", block(1, LARGEST), 1, 0, 1},
+        {"raised faces out of range", raised(LARGEST, -1, 2, 3), 0, 0, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        load_8bit({c.block, block(1, 0)});
+        for (const auto &d : DRAWS) {
+            SCOPED_TRACE(d.name);
+            const size_t expected = d.draw == tilemap_draw_base      ? c.base
+                                    : d.draw == tilemap_draw_overlay ? c.overlay
+                                                                     : c.raised;
+            EXPECT_EQ(capture([&] { d.draw(0, 0, 1, 1, 0, 0, 0, 1, 1); }).size(), expected);
+        }
+    }
+}
+
 #ifndef NDEBUG
 // The cell and drawing calls trust their callers for speed; debug builds stop at a call outside
 // the current layer, as the header asks of callers.

@@ -4,6 +4,7 @@
 
 #include "mesh/mesh3ds.h"
 #include "tests/support/child.h"
+#include "tests/support/files.h"
 #include "tilemap/tilemap.h"
 #include "tools/formats/fmp_writer.h"
 #include "tools/formats/writer_3ds.h"
@@ -11,6 +12,7 @@
 #include "tools/viewers/viewer.h"
 
 #include <csignal>     // Required for: kill, SIGKILL
+#include <cstdio>      // Required for: std::printf, rename
 #include <cstdlib>     // Required for: std::getenv, std::abs
 #include <cstring>     // Required for: std::memset, strnlen
 #include <fcntl.h>     // Required for: open
@@ -20,9 +22,9 @@
 #include <sstream>     // Required for: std::istringstream, std::ostringstream
 #include <stb_image.h> // Required for: stbi_load
 #include <string>      // Required for: std::string
-#include <sys/stat.h>  // Required for: mkdir, stat
+#include <sys/stat.h>  // Required for: mkdir, stat, lstat, chmod, umask
 #include <sys/wait.h>  // Required for: waitpid
-#include <unistd.h>    // Required for: fork, execv, dup2, mkdtemp, usleep
+#include <unistd.h>    // Required for: fork, execv, dup2, mkdtemp, usleep, link, symlink, chdir
 #include <vector>      // Required for: std::vector
 
 namespace {
@@ -528,11 +530,10 @@ TEST_F(ViewerTest, HelpAndUsageErrors) {
         const std::vector<std::vector<std::string>> wrong = {
             {},
             {"--bogus", SAMPLE_MAP},
-            {"--size", "640", SAMPLE_MAP},
-            {"--size", "0x480", SAMPLE_MAP},
-            {"--size", "640x480x", SAMPLE_MAP},
             {SAMPLE_MAP, SAMPLE_MESH},
             {SAMPLE_MAP, "--png"},
+            {"--", SAMPLE_MAP, SAMPLE_MESH},
+            {"--"},
         };
         for (const auto &args : wrong) {
             const Outcome r = run(program, args);
@@ -542,6 +543,157 @@ TEST_F(ViewerTest, HelpAndUsageErrors) {
     }
     // Only the mesh viewer has reader lines to silence.
     EXPECT_EQ(run(MAPVIEW_PATH, {"--quiet", "--info", SAMPLE_MAP}).status, 2);
+}
+
+// --size takes two decimal numbers of 1 to 8192 around an x, and nothing else.
+TEST_F(ViewerTest, SizeIsTwoWholeNumbersAndNothingElse) {
+    const char *const wrong[] = {
+        "640",      "0x480",     "640x0",        "8193x480",     "640x8193",
+        "640x480x", "640x480x1", "4294967297x1", "1x4294967297", "640x4294967776",
+        " 640x480", "640x 480",  "640x480 ",     "+640x480",     "+640x+480",
+        "640x-480", "-640x480",  "640X480",      "x480",         "640x",
+        "",         "1e3x480",   "0x10x20",      "６４０x480",
+    };
+    for (const char *size : wrong) {
+        SCOPED_TRACE(std::string("'") + size + "'");
+        const Outcome r =
+            run(MAPVIEW_PATH, {"--png", dir + "/out.png", "--size", size, SAMPLE_MAP});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("--size"), std::string::npos) << r.err;
+        struct stat st;
+        EXPECT_NE(stat((dir + "/out.png").c_str(), &st), 0) << "a picture was written";
+    }
+    const struct {
+        const char *size;
+        int width, height;
+    } right[] = {{"1x1", 1, 1}, {"007x005", 7, 5}, {"8192x2", 8192, 2}};
+    for (const auto &c : right) {
+        SCOPED_TRACE(c.size);
+        picture(MAPVIEW_PATH, {"--size", c.size, SAMPLE_MAP}, c.width, c.height);
+    }
+}
+
+// After "--" an argument that starts with a dash is the file. The viewer runs in the test's folder,
+// where the file is.
+TEST_F(ViewerTest, DoubleDashEndsTheOptions) {
+    const std::string dashed = file("-islands.fmp", sample_bytes(SAMPLE_MAP));
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    const Outcome named = run(MAPVIEW_PATH, {"--info", "--", "-islands.fmp"});
+    const Outcome unknown = run(MAPVIEW_PATH, {"--info", "-islands.fmp"});
+    ASSERT_EQ(chdir(here), 0);
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(info_fields(named.out)["file"], "-islands.fmp");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("unknown option -islands.fmp"), std::string::npos) << unknown.err;
+}
+
+// ---------------------------------------------------------------------------------------------
+// --png: every byte written, or a failure that leaves what was there
+// ---------------------------------------------------------------------------------------------
+
+// What --png leaves when it cannot write: status 1, one line naming the file and the reason, and
+// an existing picture byte for byte, with no temporary file beside it. Root writes anywhere, so
+// the viewer runs without that power, as a user's would.
+TEST_F(ViewerTest, FailedPictureWritesLeaveTheOldPicture) {
+    const std::string old_picture = dir + "/old.png";
+    picture(MAPVIEW_PATH, {"--size", "16x12", SAMPLE_MAP}, 16, 12);
+    ASSERT_EQ(rename((dir + "/out.png").c_str(), old_picture.c_str()), 0);
+    const std::string old_bytes = read_text(old_picture);
+
+    const std::string full = dir + "/full";
+    ASSERT_EQ(mkdir(full.c_str(), 0700), 0);
+    const bool mounted =
+        std::system(("mount -t tmpfs -o size=16k tmpfs '" + full + "' 2>/dev/null").c_str()) == 0;
+    const std::string readonly = dir + "/readonly";
+    ASSERT_EQ(mkdir(readonly.c_str(), 0700), 0);
+    const struct {
+        const char *name;
+        std::string folder; // where the old picture is put first, or "" for none
+        std::string out;
+        const char *reason;
+    } cases[] = {
+        {"a device that is full", "", "/dev/full", "No space left on device"},
+        {"a missing folder", "", dir + "/none/out.png", "No such file or directory"},
+        {"a read-only folder", readonly, readonly + "/out.png", "Permission denied"},
+        {"a full file system", mounted ? full : "", full + "/out.png", "No space left on device"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.out.rfind(full, 0) == 0 && !mounted) {
+            std::printf("no tmpfs could be mounted: the full file system is not tried\n");
+            continue;
+        }
+        if (!c.folder.empty()) {
+            ASSERT_TRUE(write_file(c.out, Bytes(old_bytes.begin(), old_bytes.end())));
+        }
+        chmod(readonly.c_str(), 0500);
+        const Outcome r =
+            run("/usr/bin/setpriv", {"--bounding-set=-dac_override,-dac_read_search,-fowner", "--",
+                                     MAPVIEW_PATH, "--png", c.out, SAMPLE_MAP});
+        chmod(readonly.c_str(), 0700);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  std::string("skerrow-mapview: cannot write ") + c.out + ": " + c.reason + "\n");
+        if (!c.folder.empty()) {
+            EXPECT_EQ(read_text(c.out), old_bytes);
+            EXPECT_EQ(names_in(c.folder), std::vector<std::string>{"out.png"});
+        }
+    }
+    if (mounted) {
+        EXPECT_EQ(std::system(("umount '" + full + "'").c_str()), 0);
+    }
+}
+
+// A regular file is replaced whole by a new one (a second name for the old file keeps the old
+// picture) with the old one's permissions; a symbolic link stays and its file is replaced; a
+// new file gets what the umask allows; a FIFO is written into, not replaced.
+TEST_F(ViewerTest, PictureWritesReplaceFilesAndWriteIntoFifos) {
+    const mode_t saved_umask = umask(022);
+    picture(MAPVIEW_PATH, {"--size", "16x12", SAMPLE_MAP}, 16, 12);
+    umask(saved_umask);
+    const std::string out = dir + "/out.png";
+    struct stat st;
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~0022u) << "a new picture";
+
+    const std::string small = read_text(out);
+    const std::string second_name = dir + "/second.png";
+    ASSERT_EQ(link(out.c_str(), second_name.c_str()), 0);
+    ASSERT_EQ(chmod(out.c_str(), 0604), 0);
+    const std::string link_name = dir + "/link.png";
+    ASSERT_EQ(symlink(out.c_str(), link_name.c_str()), 0);
+    const Outcome r = run(MAPVIEW_PATH, {"--png", link_name, "--size", "32x24", SAMPLE_MAP});
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct stat link_st;
+    ASSERT_EQ(lstat(link_name.c_str(), &link_st), 0);
+    EXPECT_TRUE(S_ISLNK(link_st.st_mode)) << "the link was replaced";
+    EXPECT_EQ(load_png(out).width, 32);
+    EXPECT_EQ(read_text(second_name), small);
+    EXPECT_NE(inode_of(out), inode_of(second_name));
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+    EXPECT_EQ(names_in(dir),
+              (std::vector<std::string>{"link.png", "out.png", "second.png", "stderr", "stdout"}));
+
+    const std::string fifo = dir + "/fifo.png";
+    ASSERT_TRUE(make_fifo(fifo));
+    const std::string copied = dir + "/from-fifo.png";
+    const pid_t reader = fork();
+    if (reader == 0) {
+        const std::string command = "cat '" + fifo + "' > '" + copied + "'";
+        _exit(std::system(command.c_str()) == 0 ? 0 : 1);
+    }
+    const Outcome through = run(MAPVIEW_PATH, {"--png", fifo, "--size", "20x10", SAMPLE_MAP});
+    int status = 0;
+    waitpid(reader, &status, 0);
+    EXPECT_EQ(through.status, 0) << through.err;
+    const Picture p = load_png(copied);
+    EXPECT_EQ(p.width, 20);
+    EXPECT_EQ(p.height, 10);
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
 }
 
 } // namespace
