@@ -17,6 +17,9 @@
 
 // The longest text a best file may hold; the highest figure, "61200.0\n", takes eight bytes.
 static constexpr size_t BEST_TEXT_MAX = 31;
+// How long a store waits for another copy of the game to finish its own: a store takes a few
+// milliseconds, so only a stopped or hostile holder makes it wait this long.
+static constexpr double BEST_LOCK_WAIT_SECONDS = 5.0;
 
 // ----------------------------------------------------------------------------------------------
 // State

@@ -27,9 +27,6 @@ enum BestStore {
                             // file is there but unreadable, which is never replaced
 };
 
-// How long a store waits for another copy of the game to finish its own.
-constexpr double BEST_LOCK_WAIT_SECONDS = 5.0;
-
 // Finds the place from XDG_DATA_HOME (when absolute) or HOME; false, with *why, when neither
 // serves.
 bool best_place(BestPlace *place, const char **why);

@@ -537,9 +537,11 @@ TEST_F(TextureFileTest, ImagesLargerThanTheirPixelBudgetLoadNothing) {
         EXPECT_EQ(level_param(0, GL_TEXTURE_WIDTH), c.over ? 0 : width);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     }
+}
 
-    // 16384 x 16384 in 8 MiB: 768 MiB once decoded, and within GL_MAX_TEXTURE_SIZE on Mesa's
-    // software renderer. Loaded in a child that may not allocate a tenth of that.
+// 16384 x 16384 in 8 MiB: 768 MiB once decoded, and within GL_MAX_TEXTURE_SIZE on Mesa's software
+// renderer. Loaded in a child that may not allocate a tenth of that.
+TEST_F(TextureFileTest, GiantImageInASmallFileLoadsNothing) {
     if (!child_memory_limit_supported()) {
         GTEST_SKIP() << "AddressSanitizer needs the address space a memory limit takes away";
     }

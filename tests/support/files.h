@@ -1,11 +1,11 @@
 // Test support: what a folder holds and which file a name stands for.
 #pragma once
 
-#include <algorithm>    // Required for: std::sort
-#include <dirent.h>     // Required for: opendir, readdir, closedir
-#include <string>       // Required for: std::string
-#include <sys/stat.h>   // Required for: stat
-#include <vector>       // Required for: std::vector
+#include <algorithm>  // Required for: std::sort
+#include <dirent.h>   // Required for: opendir, readdir, closedir
+#include <string>     // Required for: std::string
+#include <sys/stat.h> // Required for: stat
+#include <vector>     // Required for: std::vector
 
 // The names in folder, "." and ".." left out, sorted; none when it cannot be read.
 inline std::vector<std::string> names_in(const std::string &folder) {
