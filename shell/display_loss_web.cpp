@@ -2,5 +2,4 @@
 
 #include "shell/display_loss.h"
 
-void display_loss_watch() {
-}
+void display_loss_watch() {}
