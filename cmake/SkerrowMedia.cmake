@@ -3,8 +3,8 @@
 #   SKERROW_MEDIA_FILES   every file, relative to the game's data folder, in the list's order
 #   SKERROW_MEDIA_IMAGES  the images among them (media/*.tga)
 
-set(SKERROW_MEDIA_LIST ${CMAKE_SOURCE_DIR}/render/media_files.inc)
-set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+set(SKERROW_MEDIA_LIST ${PROJECT_SOURCE_DIR}/render/media_files.inc)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     ${SKERROW_MEDIA_LIST})
 file(STRINGS ${SKERROW_MEDIA_LIST} rows REGEX "^MEDIA_(TEXTURE|MUSIC)\\(")
 set(SKERROW_MEDIA_FILES "")

@@ -9,9 +9,9 @@
 
 include(GoogleTest)
 
-set(SKERROW_WITH_DISPLAY ${CMAKE_SOURCE_DIR}/tests/support/with-display)
+set(SKERROW_WITH_DISPLAY ${PROJECT_SOURCE_DIR}/tests/support/with-display)
 set(SKERROW_TEST_ENVIRONMENT
-    "LP_NUM_THREADS=1;SKERROW_GAME_DIR=${SKERROW_GAME_DIR};SKERROW_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    "LP_NUM_THREADS=1;SKERROW_GAME_DIR=${SKERROW_GAME_DIR};SKERROW_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 
 function(skerrow_gtest)
     cmake_parse_arguments(T "DISPLAY" "NAME" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
@@ -55,13 +55,13 @@ function(skerrow_script_test)
 endfunction()
 
 # The hidden GL window and feedback capture shared by the GL tests.
-add_library(skerrow_test_gl STATIC ${CMAKE_SOURCE_DIR}/tests/support/gl_context.cpp
-    ${CMAKE_SOURCE_DIR}/tests/support/x_window.cpp)
+add_library(skerrow_test_gl STATIC ${PROJECT_SOURCE_DIR}/tests/support/gl_context.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/x_window.cpp)
 target_link_libraries(skerrow_test_gl PUBLIC GTest::gtest glfw OpenGL::GL)
 
 # Measures the gain of a recording of the game's music against the module itself.
-add_executable(music_gain ${CMAKE_SOURCE_DIR}/tests/support/music_gain.cpp)
+add_executable(music_gain ${PROJECT_SOURCE_DIR}/tests/support/music_gain.cpp)
 target_link_libraries(music_gain PRIVATE PkgConfig::OPENMPT)
 
 # Test bodies run in a child process under a memory limit and a deadline.
-add_library(skerrow_test_child STATIC ${CMAKE_SOURCE_DIR}/tests/support/child.cpp)
+add_library(skerrow_test_child STATIC ${PROJECT_SOURCE_DIR}/tests/support/child.cpp)

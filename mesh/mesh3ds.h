@@ -44,5 +44,6 @@ struct Mesh {
 // - an object name of 20 or more bytes keeps its first 20 bytes, without a NUL; the rest of the
 //   name is skipped up to and including its NUL.
 // Degenerate faces and vertices no face uses get normals that are not numbers (0 / 0).
-// One call at a time: the file streams through one fixed buffer of the reader's own.
+// The file is read whole into memory and walked by the library's skr_mesh_walk (skerrow/mesh.h),
+// which holds every object with no limit on its lists.
 int load_3ds(Mesh *mesh, const char *path, int compute_normals);

@@ -3,66 +3,54 @@
 
 #include <cstdint>
 
+#include "skerrow/tilemap.h"
+
 // Layers a map can hold: layer 0 from BODY, layer n from LYRn.
-constexpr int TILEMAP_LAYERS = 8;
+constexpr int TILEMAP_LAYERS = SKR_TILEMAP_LAYERS;
 
 // The most levels a raised column is drawn with, far above any map made by hand: a chain of
 // raised records longer than this is capped at this height, so a cell costs at most
 // 4 x TILEMAP_MAX_RAISED_LEVELS + 2 quads whatever the map holds.
 constexpr int TILEMAP_MAX_RAISED_LEVELS = 64;
 
-// Codes left in TileMap::error by a failed load.
+// Codes left in TileMap::error by a failed load: the library's own, 0 to 4.
 enum TileMapError {
-    MAP_OK = 0,
-    MAP_ERR_MEMORY = 1,
-    MAP_ERR_FORMAT = 2,
-    MAP_ERR_OPEN = 3,
-    MAP_ERR_HEADER = 4,
+    MAP_OK = SKR_OK,
+    MAP_ERR_MEMORY = SKR_ERR_MEMORY,
+    MAP_ERR_FORMAT = SKR_ERR_FORMAT,
+    MAP_ERR_OPEN = SKR_ERR_OPEN,
+    MAP_ERR_HEADER = SKR_ERR_HEADER,
 };
 
 // Values of AnimRecord::mode; any other value never changes frame.
 enum AnimMode {
-    ANIM_LIST_END = -1, // the terminator's mode (255 in the file)
-    ANIM_STILL = 0,
-    ANIM_LOOP_FORWARD = 1,
-    ANIM_LOOP_BACKWARD = 2,
-    ANIM_ONCE = 3,
-    ANIM_ONCE_HOLD = 4,
-    ANIM_PINGPONG_UP = 5,
-    ANIM_PINGPONG_DOWN = 6,
-    ANIM_PINGPONG_DOWN_RETURNING = 7,
-    ANIM_PINGPONG_UP_RETURNING = 8,
-    ANIM_ONCE_DONE = 9,
+    ANIM_LIST_END = SKR_ANIM_LIST_END, // the terminator's mode (255 in the file)
+    ANIM_STILL = SKR_ANIM_STILL,
+    ANIM_LOOP_FORWARD = SKR_ANIM_LOOP_FORWARD,
+    ANIM_LOOP_BACKWARD = SKR_ANIM_LOOP_BACKWARD,
+    ANIM_ONCE = SKR_ANIM_ONCE,
+    ANIM_ONCE_HOLD = SKR_ANIM_ONCE_HOLD,
+    ANIM_PINGPONG_UP = SKR_ANIM_PINGPONG_UP,
+    ANIM_PINGPONG_DOWN = SKR_ANIM_PINGPONG_DOWN,
+    ANIM_PINGPONG_DOWN_RETURNING = SKR_ANIM_PINGPONG_DOWN_RETURNING,
+    ANIM_PINGPONG_UP_RETURNING = SKR_ANIM_PINGPONG_UP_RETURNING,
+    ANIM_ONCE_DONE = SKR_ANIM_ONCE_DONE,
 };
 
 // Bits of BlockRecord::flags read by the drawing; bits 0 to 4 are kept but not used.
 enum BlockFlag {
-    BLOCK_RAISED = 0x20,
-    BLOCK_FLIP_H = 0x40,
-    BLOCK_FLIP_V = 0x80,
+    BLOCK_RAISED = SKR_BLOCK_RAISED,
+    BLOCK_FLIP_H = SKR_BLOCK_FLIP_H,
+    BLOCK_FLIP_V = SKR_BLOCK_FLIP_V,
 };
 
-// One block definition (one BKDT record).
-struct BlockRecord {
-    // Graphic indices: [0] base, [1] overlay; of a raised block, its left, top, right and
-    // bottom side faces.
-    int32_t graphic[4];
-    int32_t extra1, extra2; // application values, kept but not used
-    uint16_t extra3, extra4;
-    uint8_t extra5, extra6, extra7;
-    uint8_t flags; // BLOCK_ bits
-};
+// One block definition (one BKDT record): graphic[4] (base, overlay; of a raised block its left,
+// top, right and bottom side faces), the application's extra1 to extra7, and the BLOCK_ flags.
+using BlockRecord = skr_block;
 
-// One block animation: a run of frame_list entries stepped by tilemap_step_anims.
-struct AnimRecord {
-    int32_t mode;      // an AnimMode
-    int32_t delay;     // ticks a frame is held beyond the first
-    int32_t countdown; // ticks left before the next frame change
-    int32_t extra;     // application value, not used
-    int32_t current;   // frame_list index shown now
-    int32_t first;     // first frame_list index of the animation
-    int32_t end;       // one past its last frame_list index
-};
+// One block animation: mode, delay, countdown, extra, and the frame_list indices current, first
+// and end (one past the last), stepped by tilemap_step_anims.
+using AnimRecord = skr_anim;
 
 // The loaded map. A cell value v >= 0 shows blocks[v]; v < 0 follows animation -v - 1.
 struct TileMap {
@@ -90,7 +78,8 @@ struct TileMap {
 
 // The one map. Written by the reader (every parse clears it first) and by the cell and
 // animation operations; the header values, anim_count, little_endian, texture_base and error
-// survive tilemap_clear.
+// survive tilemap_clear. The arrays are those of the library's reader (skerrow/tilemap.h), which
+// parses every file, and belong to the tile map.
 extern TileMap tile_map;
 
 // ---------------------------------------------------------------------------------------------

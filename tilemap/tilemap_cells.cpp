@@ -1,10 +1,12 @@
-// Tile-map cells, layers, row indexes and block animations.
+// Tile-map cells, layers, row indexes and block animations (stepped by the library's rules).
 
 #include "tilemap/tilemap.h"
 
 #include <cassert> // Required for: assert()
 #include <cstddef> // Required for: ptrdiff_t
 #include <cstdlib> // Required for: malloc(), free()
+
+#include "tilemap/skr_tilemap_internal.h"
 
 // ---------------------------------------------------------------------------------------------
 // State
@@ -26,62 +28,6 @@ static int32_t *cell_address(int x, int y) {
     return tile_map.current_cells + x + static_cast<ptrdiff_t>(y) * tile_map.map_width;
 }
 
-static void step_anim(AnimRecord *a) {
-    switch (a->mode) {
-        case ANIM_LOOP_FORWARD:
-            a->current++;
-            if (a->current == a->end) {
-                a->current = a->first;
-            }
-            break;
-        case ANIM_LOOP_BACKWARD:
-            a->current--;
-            if (a->current == a->first - 1) {
-                a->current = a->end - 1;
-            }
-            break;
-        case ANIM_ONCE:
-            a->current++;
-            if (a->current == a->end) {
-                a->mode = ANIM_ONCE_DONE;
-                a->current = a->first;
-            }
-            break;
-        case ANIM_ONCE_HOLD:
-            if (a->current != a->end - 1) {
-                a->current++;
-            }
-            break;
-        case ANIM_PINGPONG_UP:
-        case ANIM_PINGPONG_DOWN_RETURNING:
-            a->current++;
-            if (a->current == a->end) {
-                // Turning back skips the end frame, so it is not shown twice in a row.
-                a->current -= 2;
-                a->mode =
-                    a->mode == ANIM_PINGPONG_UP ? ANIM_PINGPONG_UP_RETURNING : ANIM_PINGPONG_DOWN;
-                if (a->current < a->first) {
-                    a->current++;
-                }
-            }
-            break;
-        case ANIM_PINGPONG_UP_RETURNING:
-        case ANIM_PINGPONG_DOWN:
-            a->current--;
-            if (a->current == a->first - 1) {
-                a->current += 2;
-                a->mode = a->mode == ANIM_PINGPONG_UP_RETURNING ? ANIM_PINGPONG_UP
-                                                                : ANIM_PINGPONG_DOWN_RETURNING;
-                if (a->current >= a->end) {
-                    a->current--;
-                }
-            }
-            break;
-        default:
-            break;
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Public functions
 // ---------------------------------------------------------------------------------------------
@@ -96,23 +42,10 @@ int tilemap_select_layer(int n) {
 }
 
 const BlockRecord *tilemap_block_of(int32_t value) {
-    int32_t block = value;
-    if (value < 0) {
-        // -(value + 1) rather than -value - 1: no overflow for the most negative value.
-        const int32_t anim = -(value + 1);
-        if (tile_map.anims == nullptr || anim >= tile_map.anim_count) {
-            return &empty_block;
-        }
-        const int32_t frame = tile_map.anims[anim].current;
-        if (tile_map.frame_list == nullptr || frame < 0 || frame >= tile_map.frame_count) {
-            return &empty_block;
-        }
-        block = tile_map.frame_list[frame];
-    }
-    if (tile_map.blocks == nullptr || block < 0 || block >= tile_map.block_count) {
-        return &empty_block;
-    }
-    return &tile_map.blocks[block];
+    const BlockRecord *b =
+        skr_fmp_block_of(tile_map.blocks, tile_map.block_count, tile_map.anims, tile_map.anim_count,
+                         tile_map.frame_list, tile_map.frame_count, value);
+    return b != nullptr ? b : &empty_block;
 }
 
 const BlockRecord *tilemap_block_at(int x, int y) {
@@ -154,40 +87,9 @@ int tilemap_build_row_index() {
 }
 
 void tilemap_restart_anims() {
-    if (tile_map.anims == nullptr || tile_map.frame_list == nullptr) {
-        return;
-    }
-    for (int i = 0; i < tile_map.anim_count; i++) {
-        AnimRecord *a = &tile_map.anims[i];
-        if (a->mode == ANIM_PINGPONG_UP_RETURNING) {
-            a->mode = ANIM_PINGPONG_UP;
-        } else if (a->mode == ANIM_PINGPONG_DOWN_RETURNING) {
-            a->mode = ANIM_PINGPONG_DOWN;
-        } else if (a->mode == ANIM_ONCE_DONE) {
-            a->mode = ANIM_ONCE;
-        }
-        const bool backwards = a->mode == ANIM_LOOP_BACKWARD || a->mode == ANIM_PINGPONG_DOWN;
-        a->current = (backwards && a->first != a->end) ? a->end - 1 : a->first;
-        a->countdown = a->delay;
-    }
+    skr_fmp_restart_anims(tile_map.anims, tile_map.anim_count, tile_map.frame_list);
 }
 
 void tilemap_step_anims() {
-    if (tile_map.anims == nullptr) {
-        return;
-    }
-    for (int i = 0; i < tile_map.anim_count; i++) {
-        AnimRecord *a = &tile_map.anims[i];
-        if (a->mode == ANIM_STILL) {
-            continue;
-        }
-        a->countdown--;
-        if (a->countdown >= 0) {
-            continue;
-        }
-        a->countdown = a->delay;
-        if (a->first != a->end) {
-            step_anim(a);
-        }
-    }
+    skr_fmp_step_anims(tile_map.anims, tile_map.anim_count);
 }

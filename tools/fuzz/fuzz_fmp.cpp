@@ -1,7 +1,6 @@
 // libFuzzer target: FMP images through the reader, then the cell, animation and drawing paths.
 
 #include "tilemap/tilemap.h"
-#include "tilemap/tilemap_internal.h"
 
 #include <cstddef> // Required for: size_t
 #include <cstdint> // Required for: uint8_t, uint64_t
@@ -62,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     }
     memcpy(image, data, size);
-    const uint64_t form_size = tilemap_be32(image + 4);
+    const uint64_t form_size = (uint64_t)image[4] << 24 | image[5] << 16 | image[6] << 8 | image[7];
     if (form_size + 8 > size) {
         const uint64_t fitted = size - 8;
         image[4] = (uint8_t)(fitted >> 24);

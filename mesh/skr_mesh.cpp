@@ -1,0 +1,464 @@
+// The 3DS reader of the installed library: the chunk walk, and every object's lists and normals.
+#include "skerrow/mesh.h"
+
+#include <cassert> // Required for: assert()
+#include <cstdarg> // Required for: va_list, va_start(), va_end()
+#include <cstdlib> // Required for: malloc(), calloc(), realloc(), free()
+#include <cstring> // Required for: memcpy(), memchr()
+
+#include "library/internal.h"
+#include "mesh/normals.h"
+
+// ---------------------------------------------------------------------------------------------
+// Constants
+// ---------------------------------------------------------------------------------------------
+
+static constexpr size_t CHUNK_HEADER_SIZE = 6;
+static constexpr size_t COUNT_SIZE = 2;
+static constexpr size_t VERTEX_SIZE = 12;
+static constexpr size_t FACE_SIZE = 8;
+static constexpr size_t UV_SIZE = 8;
+
+// Entries decoded per run handed to a visitor: a few kilobytes of stack.
+static constexpr size_t RUN_ENTRIES = 256;
+
+// ---------------------------------------------------------------------------------------------
+// State
+// ---------------------------------------------------------------------------------------------
+
+// One walk over a file in memory.
+struct Walk {
+    const uint8_t *bytes;
+    size_t size;
+    size_t at;
+    const skr_mesh_visitor *visitor;
+    void *user;
+    skr_error *error;
+    int fault;   // code of the first fault found, SKR_OK while there is none
+    int stopped; // the value a visitor ended the walk with, 0 while it goes on
+};
+
+// A mesh as skr_mesh_load_memory builds it; the skr_mesh handed out is its first member.
+struct MeshStore {
+    skr_mesh mesh;
+    skr_mesh_object *objects;
+    size_t capacity;
+};
+
+// What the walk's visitor fills: the objects, and the arrays of the list being read.
+struct Builder {
+    MeshStore *store;
+    skr_vec3 *vertices;
+    skr_face *faces;
+    skr_uv *uvs;
+    skr_error *error;
+    size_t at; // where the walk is, for a failure's message
+};
+
+// ---------------------------------------------------------------------------------------------
+// Static helpers: values
+// ---------------------------------------------------------------------------------------------
+
+static unsigned get_u16(const uint8_t *p) {
+    return static_cast<unsigned>(p[0]) | static_cast<unsigned>(p[1]) << 8;
+}
+
+static uint32_t get_u32(const uint8_t *p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+static float get_f32(const uint8_t *p) {
+    const uint32_t bits = get_u32(p);
+    float f;
+    memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+static size_t entry_size(unsigned id) {
+    return id == SKR_3DS_VERTICES ? VERTEX_SIZE : id == SKR_3DS_FACES ? FACE_SIZE : UV_SIZE;
+}
+
+static const char *list_name(unsigned id) {
+    return id == SKR_3DS_VERTICES ? "vertex" : id == SKR_3DS_FACES ? "face" : "mapping";
+}
+
+static const char *entry_name(unsigned id) {
+    return id == SKR_3DS_VERTICES ? "vertices" : id == SKR_3DS_FACES ? "faces" : "pairs";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Static helpers: the walk
+// ---------------------------------------------------------------------------------------------
+
+// Keeps the first fault only: it is the one the file is refused for.
+static void fault(Walk *w, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+static void fault(Walk *w, const char *format, ...) {
+    if (w->fault != SKR_OK) {
+        return;
+    }
+    w->fault = SKR_ERR_FORMAT;
+    va_list args;
+    va_start(args, format);
+    skr_vfail(w->error, SKR_ERR_FORMAT, format, args);
+    va_end(args);
+}
+
+// Records a visitor's value; true when it ends the walk.
+static bool stops(Walk *w, int value) {
+    if (value != 0) {
+        w->stopped = value;
+        skr_fail(w->error, value, "3DS: the walk was ended at byte %zu", w->at);
+    }
+    return value != 0;
+}
+
+// Hands the list's entries to the visitor in runs; false when the visitor ends the walk.
+static bool deliver(Walk *w, unsigned id, size_t entries) {
+    const skr_mesh_visitor *v = w->visitor;
+    const uint8_t *p = w->bytes + w->at;
+    for (size_t first = 0; first < entries; first += RUN_ENTRIES) {
+        const size_t n = entries - first < RUN_ENTRIES ? entries - first : RUN_ENTRIES;
+        int value = 0;
+        if (id == SKR_3DS_VERTICES && v->vertices != nullptr) {
+            skr_vec3 run[RUN_ENTRIES];
+            for (size_t i = 0; i < n; i++, p += VERTEX_SIZE) {
+                run[i] = {get_f32(p), get_f32(p + 4), get_f32(p + 8)};
+            }
+            value = v->vertices(w->user, first, run, n);
+        } else if (id == SKR_3DS_FACES && v->faces != nullptr) {
+            skr_face run[RUN_ENTRIES];
+            for (size_t i = 0; i < n; i++, p += FACE_SIZE) {
+                run[i] = {get_u16(p), get_u16(p + 2), get_u16(p + 4), get_u16(p + 6)};
+            }
+            value = v->faces(w->user, first, run, n);
+        } else if (id == SKR_3DS_UVS && v->uvs != nullptr) {
+            skr_uv run[RUN_ENTRIES];
+            for (size_t i = 0; i < n; i++, p += UV_SIZE) {
+                run[i] = {get_f32(p), get_f32(p + 4)};
+            }
+            value = v->uvs(w->user, first, run, n);
+        }
+        if (stops(w, value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A list chunk whose header ends at w->at; false when the walk ends.
+static bool read_list(Walk *w, unsigned id, size_t offset, uint32_t length) {
+    if (w->size - w->at < COUNT_SIZE) {
+        fault(w, "3DS: the %s list at byte %zu ends before its count", list_name(id), offset);
+        return false;
+    }
+    const unsigned count = get_u16(w->bytes + w->at);
+    w->at += COUNT_SIZE;
+    const size_t size = entry_size(id);
+    const size_t whole = (w->size - w->at) / size;
+    const size_t entries = count < whole ? count : whole;
+    if (CHUNK_HEADER_SIZE + COUNT_SIZE + count * size > length) {
+        fault(w, "3DS: the %s list at byte %zu states %u %s, more than its %u bytes hold",
+              list_name(id), offset, count, entry_name(id), static_cast<unsigned>(length));
+    }
+    if (w->visitor->list != nullptr && stops(w, w->visitor->list(w->user, id, count, entries))) {
+        return false;
+    }
+    if (!deliver(w, id, entries)) {
+        return false;
+    }
+    w->at += entries * size;
+    if (entries < count) {
+        fault(w, "3DS: the %s list at byte %zu holds %zu of %u %s", list_name(id), offset, entries,
+              count, entry_name(id));
+        return false;
+    }
+    return true;
+}
+
+// An object block's name, from w->at to its NUL; false when the walk ends.
+static bool read_name(Walk *w, size_t offset) {
+    const char *name = reinterpret_cast<const char *>(w->bytes + w->at);
+    const size_t left = w->size - w->at;
+    const void *nul = memchr(name, 0, left);
+    const size_t length =
+        nul != nullptr ? static_cast<size_t>(static_cast<const char *>(nul) - name) : left;
+    if (w->visitor->object != nullptr &&
+        stops(w, w->visitor->object(w->user, name, length, nul != nullptr))) {
+        return false;
+    }
+    if (nul == nullptr) {
+        w->at = w->size;
+        fault(w, "3DS: the name of the object at byte %zu runs past the end of the file", offset);
+        return false;
+    }
+    w->at += length + 1;
+    return true;
+}
+
+// Handles the chunk whose header starts at offset and ends at w->at; false when the walk ends.
+static bool read_chunk(Walk *w, size_t offset, unsigned id, uint32_t length) {
+    switch (id) {
+        // Containers: their chunks follow their header.
+        case SKR_3DS_MAIN:
+        case SKR_3DS_EDITOR:
+        case SKR_3DS_TRIANGLES:
+            return true;
+        case SKR_3DS_OBJECT:
+            return read_name(w, offset);
+        case SKR_3DS_VERTICES:
+        case SKR_3DS_FACES:
+        case SKR_3DS_UVS:
+            return read_list(w, id, offset, length);
+        default:
+            if (length > w->size - offset) {
+                return false;
+            }
+            w->at = offset + length;
+            return true;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Static helpers: building a mesh
+// ---------------------------------------------------------------------------------------------
+
+static void free_object(skr_mesh_object *o) {
+    free(const_cast<char *>(o->name));
+    free(const_cast<skr_vec3 *>(o->vertices));
+    free(const_cast<skr_vec3 *>(o->vertex_normals));
+    free(const_cast<skr_face *>(o->faces));
+    free(const_cast<skr_vec3 *>(o->face_normals));
+    free(const_cast<skr_uv *>(o->uvs));
+}
+
+static int out_of_memory(Builder *b, const char *what, size_t n) {
+    return skr_fail(b->error, SKR_ERR_MEMORY, "3DS: out of memory for %zu %s at byte %zu", n, what,
+                    b->at);
+}
+
+// Appends an object named by length bytes; null when memory runs out.
+static skr_mesh_object *add_object(Builder *b, const char *name, size_t length) {
+    MeshStore *s = b->store;
+    if (s->mesh.object_count == s->capacity) {
+        const size_t capacity = s->capacity == 0 ? 4 : 2 * s->capacity;
+        void *grown = realloc(s->objects, capacity * sizeof(skr_mesh_object));
+        if (grown == nullptr) {
+            return nullptr;
+        }
+        s->objects = static_cast<skr_mesh_object *>(grown);
+        s->capacity = capacity;
+        s->mesh.objects = s->objects;
+    }
+    char *copy = static_cast<char *>(malloc(length + 1));
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    memcpy(copy, name, length);
+    copy[length] = '\0';
+    skr_mesh_object *o = &s->objects[s->mesh.object_count++];
+    *o = {};
+    o->name = copy;
+    return o;
+}
+
+static skr_mesh_object *current_object(Builder *b) {
+    MeshStore *s = b->store;
+    return s->mesh.object_count == 0 ? add_object(b, "", 0) : &s->objects[s->mesh.object_count - 1];
+}
+
+// Allocates n entries of size bytes, null for none; *failed when memory runs out.
+static void *alloc_entries(size_t n, size_t size, bool *failed) {
+    if (n == 0) {
+        return nullptr;
+    }
+    void *p = malloc(n * size);
+    *failed = *failed || p == nullptr;
+    return p;
+}
+
+static int build_object(void *user, const char *name, size_t length, int) {
+    Builder *b = static_cast<Builder *>(user);
+    return add_object(b, name, length) == nullptr ? out_of_memory(b, "name bytes", length) : 0;
+}
+
+static int build_list(void *user, unsigned id, unsigned, size_t entries) {
+    Builder *b = static_cast<Builder *>(user);
+    skr_mesh_object *o = current_object(b);
+    if (o == nullptr) {
+        return out_of_memory(b, "objects", 1);
+    }
+    // A later list of the same kind replaces the earlier one.
+    bool failed = false;
+    if (id == SKR_3DS_VERTICES) {
+        free(const_cast<skr_vec3 *>(o->vertices));
+        b->vertices = static_cast<skr_vec3 *>(alloc_entries(entries, sizeof(skr_vec3), &failed));
+        o->vertices = b->vertices;
+        o->vertex_count = failed ? 0 : entries;
+    } else if (id == SKR_3DS_FACES) {
+        free(const_cast<skr_face *>(o->faces));
+        b->faces = static_cast<skr_face *>(alloc_entries(entries, sizeof(skr_face), &failed));
+        o->faces = b->faces;
+        o->face_count = failed ? 0 : entries;
+    } else {
+        free(const_cast<skr_uv *>(o->uvs));
+        b->uvs = static_cast<skr_uv *>(alloc_entries(entries, sizeof(skr_uv), &failed));
+        o->uvs = b->uvs;
+        o->uv_count = failed ? 0 : entries;
+    }
+    return failed ? out_of_memory(b, entry_name(id), entries) : 0;
+}
+
+static int build_vertices(void *user, size_t first, const skr_vec3 *v, size_t n) {
+    memcpy(static_cast<Builder *>(user)->vertices + first, v, n * sizeof *v);
+    return 0;
+}
+
+static int build_faces(void *user, size_t first, const skr_face *f, size_t n) {
+    memcpy(static_cast<Builder *>(user)->faces + first, f, n * sizeof *f);
+    return 0;
+}
+
+static int build_uvs(void *user, size_t first, const skr_uv *uv, size_t n) {
+    memcpy(static_cast<Builder *>(user)->uvs + first, uv, n * sizeof *uv);
+    return 0;
+}
+
+// Keeps the offset of each chunk for the messages of failed allocations.
+static int build_chunk(void *user, size_t offset, unsigned, int, uint32_t) {
+    static_cast<Builder *>(user)->at = offset;
+    return 0;
+}
+
+// Face and vertex normals of every object, once its lists can no longer change.
+static int compute_normals(Builder *b) {
+    MeshStore *s = b->store;
+    for (size_t i = 0; i < s->mesh.object_count; i++) {
+        skr_mesh_object *o = &s->objects[i];
+        bool failed = false;
+        skr_vec3 *face_normals =
+            static_cast<skr_vec3 *>(alloc_entries(o->face_count, sizeof(skr_vec3), &failed));
+        skr_vec3 *vertex_normals =
+            static_cast<skr_vec3 *>(alloc_entries(o->vertex_count, sizeof(skr_vec3), &failed));
+        o->face_normals = face_normals;
+        o->vertex_normals = vertex_normals;
+        if (failed) {
+            return skr_fail(b->error, SKR_ERR_MEMORY, "3DS: out of memory for the normals of %s",
+                            o->name[0] != '\0' ? o->name : "the lists");
+        }
+        for (size_t f = 0; f < o->face_count; f++) {
+            face_normals[f] = mesh_face_normal(o->vertices, o->vertex_count, o->faces[f]);
+        }
+        mesh_vertex_normals(vertex_normals, o->vertex_count, o->faces, face_normals, o->face_count);
+    }
+    return SKR_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Public functions
+// ---------------------------------------------------------------------------------------------
+
+int skr_mesh_walk(const void *bytes, size_t size, const skr_mesh_visitor *visitor, void *user,
+                  skr_error *error) {
+    assert(bytes != nullptr || size == 0);
+    static const skr_mesh_visitor nothing = {};
+    Walk w = {static_cast<const uint8_t *>(bytes),
+              size,
+              0,
+              visitor != nullptr ? visitor : &nothing,
+              user,
+              error,
+              SKR_OK,
+              0};
+    skr_succeed(error);
+    if (size < COUNT_SIZE || get_u16(w.bytes) != SKR_3DS_MAIN) {
+        fault(&w, "not a 3DS file: no main chunk at byte 0");
+    }
+    while (w.at < w.size) {
+        const size_t offset = w.at;
+        if (w.size - w.at < COUNT_SIZE) {
+            fault(&w, "3DS: the chunk header at byte %zu is cut short by the end of the file",
+                  offset);
+            break;
+        }
+        const unsigned id = get_u16(w.bytes + w.at);
+        w.at += COUNT_SIZE;
+        const bool has_length = w.size - w.at >= 4;
+        const uint32_t length = has_length ? get_u32(w.bytes + w.at) : 0;
+        if (has_length) {
+            w.at += 4;
+        }
+        if (w.visitor->chunk != nullptr &&
+            stops(&w, w.visitor->chunk(w.user, offset, id, has_length, length))) {
+            break;
+        }
+        if (!has_length) {
+            fault(&w, "3DS: the chunk header at byte %zu is cut short by the end of the file",
+                  offset);
+            break;
+        }
+        // A length below the header's own would step back onto the same header forever.
+        if (length < CHUNK_HEADER_SIZE) {
+            fault(&w, "3DS: chunk 0x%04X at byte %zu has length %u, less than its header", id,
+                  offset, static_cast<unsigned>(length));
+            break;
+        }
+        if (length > w.size - offset) {
+            fault(&w, "3DS: chunk 0x%04X at byte %zu has length %u, past the end of the file", id,
+                  offset, static_cast<unsigned>(length));
+        }
+        if (!read_chunk(&w, offset, id, length)) {
+            break;
+        }
+    }
+    return w.stopped != 0 ? w.stopped : w.fault;
+}
+
+skr_mesh *skr_mesh_load_memory(const void *bytes, size_t size, skr_error *error) {
+    MeshStore *store = static_cast<MeshStore *>(calloc(1, sizeof(MeshStore)));
+    if (store == nullptr) {
+        skr_fail(error, SKR_ERR_MEMORY, "3DS: out of memory for a mesh");
+        return nullptr;
+    }
+    Builder b = {store, nullptr, nullptr, nullptr, error, 0};
+    skr_mesh_visitor visitor = {};
+    visitor.chunk = build_chunk;
+    visitor.object = build_object;
+    visitor.list = build_list;
+    visitor.vertices = build_vertices;
+    visitor.faces = build_faces;
+    visitor.uvs = build_uvs;
+    if (skr_mesh_walk(bytes, size, &visitor, &b, error) != SKR_OK ||
+        compute_normals(&b) != SKR_OK) {
+        skr_mesh_free(&store->mesh);
+        return nullptr;
+    }
+    skr_succeed(error);
+    return &store->mesh;
+}
+
+skr_mesh *skr_mesh_load(const char *path, skr_error *error) {
+    assert(path != nullptr);
+    uint8_t *bytes = nullptr;
+    size_t size = 0;
+    if (skr_read_file(path, &bytes, &size, error) != SKR_OK) {
+        free(bytes);
+        return nullptr;
+    }
+    skr_mesh *mesh = skr_mesh_load_memory(bytes, size, error);
+    free(bytes);
+    return mesh;
+}
+
+void skr_mesh_free(skr_mesh *mesh) {
+    if (mesh == nullptr) {
+        return;
+    }
+    MeshStore *store = reinterpret_cast<MeshStore *>(mesh);
+    for (size_t i = 0; i < store->mesh.object_count; i++) {
+        free_object(&store->objects[i]);
+    }
+    free(store->objects);
+    free(store);
+}
