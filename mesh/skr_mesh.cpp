@@ -34,7 +34,9 @@ struct Walk {
     const skr_mesh_visitor *visitor;
     void *user;
     skr_error *error;
-    int fault;   // code of the first fault found, SKR_OK while there is none
+    int fault; // code of the first fault found, SKR_OK while there is none
+    // A chunk read into that reaches past the end: named only when no fault inside it says more.
+    skr_error overrun;
     int stopped; // the value a visitor ended the walk with, 0 while it goes on
 };
 
@@ -105,17 +107,17 @@ static void fault(Walk *w, const char *format, ...) {
     va_end(args);
 }
 
-// Records a visitor's value; true when it ends the walk.
-static bool stops(Walk *w, int value) {
+// Records a visitor's value, met in the chunk at byte offset chunk; true when it ends the walk.
+static bool stops(Walk *w, int value, size_t chunk) {
     if (value != 0) {
         w->stopped = value;
-        skr_fail(w->error, value, "3DS: the walk was ended at byte %zu", w->at);
+        skr_fail(w->error, value, "3DS: the walk was ended in the chunk at byte %zu", chunk);
     }
     return value != 0;
 }
 
 // Hands the list's entries to the visitor in runs; false when the visitor ends the walk.
-static bool deliver(Walk *w, unsigned id, size_t entries) {
+static bool deliver(Walk *w, unsigned id, size_t offset, size_t entries) {
     const skr_mesh_visitor *v = w->visitor;
     const uint8_t *p = w->bytes + w->at;
     for (size_t first = 0; first < entries; first += RUN_ENTRIES) {
@@ -140,7 +142,7 @@ static bool deliver(Walk *w, unsigned id, size_t entries) {
             }
             value = v->uvs(w->user, first, run, n);
         }
-        if (stops(w, value)) {
+        if (stops(w, value, offset)) {
             return false;
         }
     }
@@ -162,10 +164,10 @@ static bool read_list(Walk *w, unsigned id, size_t offset, uint32_t length) {
         fault(w, "3DS: the %s list at byte %zu states %u %s, more than its %u bytes hold",
               list_name(id), offset, count, entry_name(id), static_cast<unsigned>(length));
     }
-    if (w->visitor->list != nullptr && stops(w, w->visitor->list(w->user, id, count, entries))) {
+    if (w->visitor->list != nullptr && stops(w, w->visitor->list(w->user, id, count, entries), offset)) {
         return false;
     }
-    if (!deliver(w, id, entries)) {
+    if (!deliver(w, id, offset, entries)) {
         return false;
     }
     w->at += entries * size;
@@ -185,7 +187,7 @@ static bool read_name(Walk *w, size_t offset) {
     const size_t length =
         nul != nullptr ? static_cast<size_t>(static_cast<const char *>(nul) - name) : left;
     if (w->visitor->object != nullptr &&
-        stops(w, w->visitor->object(w->user, name, length, nul != nullptr))) {
+        stops(w, w->visitor->object(w->user, name, length, nul != nullptr), offset)) {
         return false;
     }
     if (nul == nullptr) {
@@ -363,14 +365,12 @@ int skr_mesh_walk(const void *bytes, size_t size, const skr_mesh_visitor *visito
                   skr_error *error) {
     assert(bytes != nullptr || size == 0);
     static const skr_mesh_visitor nothing = {};
-    Walk w = {static_cast<const uint8_t *>(bytes),
-              size,
-              0,
-              visitor != nullptr ? visitor : &nothing,
-              user,
-              error,
-              SKR_OK,
-              0};
+    Walk w = {};
+    w.bytes = static_cast<const uint8_t *>(bytes);
+    w.size = size;
+    w.visitor = visitor != nullptr ? visitor : &nothing;
+    w.user = user;
+    w.error = error;
     skr_succeed(error);
     if (size < COUNT_SIZE || get_u16(w.bytes) != SKR_3DS_MAIN) {
         fault(&w, "not a 3DS file: no main chunk at byte 0");
@@ -390,7 +390,7 @@ int skr_mesh_walk(const void *bytes, size_t size, const skr_mesh_visitor *visito
             w.at += 4;
         }
         if (w.visitor->chunk != nullptr &&
-            stops(&w, w.visitor->chunk(w.user, offset, id, has_length, length))) {
+            stops(&w, w.visitor->chunk(w.user, offset, id, has_length, length), offset)) {
             break;
         }
         if (!has_length) {
@@ -405,12 +405,26 @@ int skr_mesh_walk(const void *bytes, size_t size, const skr_mesh_visitor *visito
             break;
         }
         if (length > w.size - offset) {
-            fault(&w, "3DS: chunk 0x%04X at byte %zu has length %u, past the end of the file", id,
-                  offset, static_cast<unsigned>(length));
+            // The walk reads into a chunk it does not skip: what it finds cut short there
+            // says more.
+            const bool read = id == SKR_3DS_MAIN || id == SKR_3DS_EDITOR || id == SKR_3DS_OBJECT ||
+                              id == SKR_3DS_TRIANGLES || id == SKR_3DS_VERTICES ||
+                              id == SKR_3DS_FACES || id == SKR_3DS_UVS;
+            if (!read) {
+                fault(&w, "3DS: chunk 0x%04X at byte %zu has length %u, past the end of the file",
+                      id, offset, static_cast<unsigned>(length));
+            } else if (w.overrun.code == SKR_OK) {
+                skr_fail(&w.overrun, SKR_ERR_FORMAT,
+                         "3DS: chunk 0x%04X at byte %zu has length %u, past the end of the file",
+                         id, offset, static_cast<unsigned>(length));
+            }
         }
         if (!read_chunk(&w, offset, id, length)) {
             break;
         }
+    }
+    if (w.fault == SKR_OK && w.overrun.code != SKR_OK && w.stopped == 0) {
+        w.fault = skr_fail(error, w.overrun.code, "%s", w.overrun.message);
     }
     return w.stopped != 0 ? w.stopped : w.fault;
 }

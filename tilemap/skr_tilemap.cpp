@@ -396,10 +396,10 @@ static int read_anims(Parse *p, const uint8_t *data, uint32_t length) {
         if (current < 0 || current >= frames || first < 0 || first >= frames || end < 0 ||
             end > frames) {
             return fail(p, SKR_ERR_FORMAT,
-                        "FMP: animation %d of ANDT shows frame %lld of %lld to %lld, outside its "
-                        "list of %d",
-                        k, static_cast<long long>(current), static_cast<long long>(first),
-                        static_cast<long long>(end), frames);
+                        "FMP: animation %d of ANDT names frames %lld to %lld, now %lld, past "
+                        "its list of %d",
+                        k, static_cast<long long>(first), static_cast<long long>(end),
+                        static_cast<long long>(current), frames);
         }
         skr_anim *a = &m->anims[k];
         a->mode =

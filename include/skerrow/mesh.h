@@ -113,8 +113,9 @@ typedef struct skr_mesh_visitor {
 // Walks a 3DS file held in memory, calling the visitor's functions in file order, as far as the
 // file makes sense: to its end, or up to a chunk shorter than its header, a chunk to be skipped
 // that reaches past the end, or a header, name or list cut short by the end. Returns SKR_OK, or
-// the code of the first fault that skr_mesh_load_memory would refuse the file for, with error
-// filled, whether or not the walk went on past it. When a visitor function ends the walk, its
+// SKR_ERR_FORMAT with error naming the fault that skr_mesh_load_memory refuses the file for (the
+// first the walk meets; a container that reaches past the end only when nothing inside it is at
+// fault), whether or not the walk went on past it. When a visitor function ends the walk, its
 // value is returned, and error says where.
 SKR_API int skr_mesh_walk(const void *bytes, size_t size, const skr_mesh_visitor *visitor,
                           void *user, skr_error *error);
