@@ -57,56 +57,72 @@ std::string map_summary(skr_tilemap *map) {
     return s;
 }
 
-TEST(LibraryThreads, TwoThreadsLoadTwoFilesAtOnce) {
-    const std::string mesh_path = sample("planet.3ds");
-    const std::string map_path = sample("islands.fmp");
-    const std::vector<uint8_t> mesh_bytes = read_bytes(mesh_path);
-    const std::vector<uint8_t> map_bytes = read_bytes(map_path);
+std::string fixture(const char *name) {
+    const char *dir = std::getenv("SKERROW_SOURCE_DIR");
+    return std::string(dir != nullptr ? dir : ".") + "/tests/fuzz/corpus/" + name;
+}
 
+// One thread's files: a mesh and a map, with what loads made alone give.
+struct Work {
+    std::string mesh_path, map_path;
+    std::vector<uint8_t> mesh_bytes, map_bytes;
+    std::string mesh_alone, map_alone;
+    int wrong = 0;
+};
+
+Work work_on(const std::string &mesh_path, const std::string &map_path) {
+    Work w;
+    w.mesh_path = mesh_path;
+    w.map_path = map_path;
+    w.mesh_bytes = read_bytes(mesh_path);
+    w.map_bytes = read_bytes(map_path);
     skr_mesh *mesh = skr_mesh_load(mesh_path.c_str(), nullptr);
-    const std::string mesh_alone = mesh_summary(mesh);
+    w.mesh_alone = mesh_summary(mesh);
     skr_mesh_free(mesh);
     skr_tilemap *map = skr_tilemap_load(map_path.c_str(), nullptr);
-    const std::string map_alone = map_summary(map);
+    w.map_alone = map_summary(map);
     skr_tilemap_free(map);
-    ASSERT_FALSE(mesh_alone.empty());
-    ASSERT_FALSE(map_alone.empty());
+    return w;
+}
 
-    // Each thread counts on its own.
-    int mesh_wrong = 0, map_wrong = 0, mesh_errors_wrong = 0, map_errors_wrong = 0;
-    std::thread meshes([&] {
-        for (int i = 0; i < ROUNDS; i++) {
-            skr_mesh *m = i % 2 == 0
-                              ? skr_mesh_load(mesh_path.c_str(), nullptr)
-                              : skr_mesh_load_memory(mesh_bytes.data(), mesh_bytes.size(), nullptr);
-            mesh_wrong += mesh_summary(m) != mesh_alone;
-            skr_mesh_free(m);
-            // Failures fill the caller's error, and only it.
-            skr_error error;
-            mesh_errors_wrong +=
-                skr_mesh_load("/nonexistent/a.3ds", &error) != nullptr ||
-                std::strcmp(error.message, "cannot open the file: No such file or directory") != 0;
-        }
-    });
-    std::thread maps([&] {
-        for (int i = 0; i < ROUNDS; i++) {
-            skr_tilemap *m =
-                i % 2 == 0 ? skr_tilemap_load(map_path.c_str(), nullptr)
-                           : skr_tilemap_load_memory(map_bytes.data(), map_bytes.size(), nullptr);
-            map_wrong += map_summary(m) != map_alone;
-            skr_tilemap_free(m);
-            skr_error error;
-            map_errors_wrong +=
-                skr_tilemap_load_memory(mesh_bytes.data(), mesh_bytes.size(), &error) != nullptr ||
-                std::strcmp(error.message, "not an FMP file: no FORM at byte 0") != 0;
-        }
-    });
-    meshes.join();
-    maps.join();
-    EXPECT_EQ(mesh_wrong, 0);
-    EXPECT_EQ(map_wrong, 0);
-    EXPECT_EQ(mesh_errors_wrong, 0);
-    EXPECT_EQ(map_errors_wrong, 0);
+// Loads the thread's files again and again, from paths and from memory, and fails on purpose
+// too: every failure fills the caller's error, and only it.
+void run(Work *w) {
+    for (int i = 0; i < ROUNDS; i++) {
+        const bool from_path = i % 2 == 0;
+        skr_mesh *mesh =
+            from_path ? skr_mesh_load(w->mesh_path.c_str(), nullptr)
+                      : skr_mesh_load_memory(w->mesh_bytes.data(), w->mesh_bytes.size(), nullptr);
+        w->wrong += mesh_summary(mesh) != w->mesh_alone;
+        skr_mesh_free(mesh);
+        skr_tilemap *map =
+            from_path ? skr_tilemap_load(w->map_path.c_str(), nullptr)
+                      : skr_tilemap_load_memory(w->map_bytes.data(), w->map_bytes.size(), nullptr);
+        w->wrong += map_summary(map) != w->map_alone;
+        skr_tilemap_free(map);
+        skr_error error;
+        w->wrong += skr_mesh_load("/nonexistent/a.3ds", &error) != nullptr ||
+                    std::strcmp(error.message, "cannot open the file: No such file or directory");
+        w->wrong += skr_tilemap_load_memory(w->mesh_bytes.data(), w->mesh_bytes.size(), &error) !=
+                        nullptr ||
+                    std::strcmp(error.message, "not an FMP file: no FORM at byte 0");
+    }
+}
+
+TEST(LibraryThreads, TwoThreadsLoadDifferentFilesAtOnce) {
+    Work one = work_on(sample("planet.3ds"), sample("islands.fmp"));
+    Work two = work_on(fixture("3ds/two_objects.3ds"), fixture("fmp/full-8-le.fmp"));
+    for (const Work *w : {&one, &two}) {
+        ASSERT_FALSE(w->mesh_alone.empty()) << w->mesh_path;
+        ASSERT_FALSE(w->map_alone.empty()) << w->map_path;
+    }
+    ASSERT_NE(one.mesh_alone, two.mesh_alone);
+    std::thread first(run, &one);
+    std::thread second(run, &two);
+    first.join();
+    second.join();
+    EXPECT_EQ(one.wrong, 0);
+    EXPECT_EQ(two.wrong, 0);
 }
 
 } // namespace
