@@ -1,8 +1,10 @@
 # Skerrow: set-up, build, play, test and package on Debian 12.
 #   make play      installs what is missing, builds and starts the game
 #   make test      installs what is missing, checks the formatting, builds and runs every test
-#   make package   installs what is missing and builds the Debian package skerrow_VERSION_ARCH.deb
-#   make format    formats the tracked C++ files with the committed .clang-format
+#   make package   installs what is missing and builds the Debian packages: skerrow (the game),
+#                  skerrow-tools, libskerrow1, libskerrow-gl1 and libskerrow-dev
+#   make dist      writes the release tarball skerrow-VERSION.tar.gz of the committed tree
+#   make format    formats the tracked C and C++ files with the committed .clang-format
 #   make web       installs what is missing and builds the game as a web page in build-web/
 #   make web-serve serves that page on 127.0.0.1 (WEB_PORT, default 8000)
 # Only these set-up targets install packages; a plain cmake build never does.
@@ -33,7 +35,7 @@ WEB_PACKAGES = emscripten nodejs dpkg-dev chromium python3
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all play test build package deps deps-test deps-extra deps-package format format-check \
+.PHONY: all play test build package dist deps deps-test deps-extra deps-package format format-check \
         bench fuzz memcheck soak screenshots clean deps-web web web-serve web-test bench-web
 
 all: build
@@ -88,15 +90,28 @@ play: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target skerrow media
 	cd $(BUILD)/game && ./skerrow
 
-# The package is built as a packager would: no tests, Debian's flags only, installed under /usr.
+# The release: the project's version, and the date of the changelog's last entry, which every
+# file of the packages carries (so a package built again is the same to the byte).
+VERSION := $(shell sed -n 's/^project.Skerrow VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+SOURCE_DATE_EPOCH ?= $(shell date -d "$$(sed -n 's/^ -- .*>  //p' packaging/changelog | head -n 1)" +%s)
+
+# The packages are built as a packager would: no tests, Debian's flags only, installed under /usr.
 PACKAGE_BUILD ?= build-package
 
 package: deps-package
 	$(HARDENING) cmake -S . -B $(PACKAGE_BUILD) -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=None \
 	    -DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
-	cd $(PACKAGE_BUILD) && cpack
+	cd $(PACKAGE_BUILD) && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack -G DEB
 	@ls $(PACKAGE_BUILD)/*.deb
+
+# The committed tree as it stands in HEAD, under skerrow-VERSION/; needs the git repository.
+DIST_DIR ?= .
+
+dist:
+	@git rev-parse --verify -q HEAD >/dev/null || { echo "dist: needs the git repository" >&2; exit 1; }
+	git archive --format=tar.gz --prefix=skerrow-$(VERSION)/ -o $(DIST_DIR)/skerrow-$(VERSION).tar.gz HEAD
+	@echo "$(DIST_DIR)/skerrow-$(VERSION).tar.gz"
 
 ASAN_BUILD = build-asan
 SOAK_SECONDS ?= 600
@@ -106,8 +121,11 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=
     LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# The C++ files git tracks; clang-format reads the committed .clang-format beside them.
-FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
+# The C and C++ files git tracks, or in a release tarball (no .git) every one below this folder
+# but the build folders; clang-format reads the committed .clang-format beside them.
+FORMAT_FILES = $(shell if [ -e .git ]; then git ls-files '*.cpp' '*.h' '*.c'; else \
+    find . \( -path './build*' -o -path ./fuzz-corpus-work -o -path ./node_modules \) -prune \
+    -o -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print | sed 's|^\./||' | sort; fi)
 
 format:
 	$(call install_missing,clang-format)
@@ -115,7 +133,9 @@ format:
 
 format-check:
 	$(call install_missing,clang-format)
-	@clang-format --dry-run --Werror $(FORMAT_FILES) && echo "format: the C++ files follow .clang-format"
+	@[ -n "$(strip $(FORMAT_FILES))" ] || { echo "format: no C or C++ file found" >&2; exit 1; }
+	@clang-format --dry-run --Werror $(FORMAT_FILES) && \
+	    echo "format: the $(words $(FORMAT_FILES)) C and C++ files follow .clang-format"
 
 # The plain build runs every test but the soak, then the web page's; the sanitizer build adds the
 # soak (-C soak) and leaves out the end-to-end scripts.
@@ -189,4 +209,4 @@ bench-web: web
 	SKERROW_WEB_DIR=$(CURDIR)/$(WEB_BUILD) node tools/bench/bench_web.mjs
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-package $(WEB_BUILD)
+	rm -rf $(BUILD) build-asan build-fuzz build-package $(WEB_BUILD) skerrow-$(VERSION).tar.gz

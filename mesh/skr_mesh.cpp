@@ -164,7 +164,8 @@ static bool read_list(Walk *w, unsigned id, size_t offset, uint32_t length) {
         fault(w, "3DS: the %s list at byte %zu states %u %s, more than its %u bytes hold",
               list_name(id), offset, count, entry_name(id), static_cast<unsigned>(length));
     }
-    if (w->visitor->list != nullptr && stops(w, w->visitor->list(w->user, id, count, entries), offset)) {
+    if (w->visitor->list != nullptr &&
+        stops(w, w->visitor->list(w->user, id, count, entries), offset)) {
         return false;
     }
     if (!deliver(w, id, offset, entries)) {

@@ -1,9 +1,10 @@
 # Runs at install time: writes TEMPLATE with the install's own prefix into the build tree (as
 # STAGED), then installs it into DESTINATION under the prefix (gzipped with GZIP, as Debian wants
 # manual pages and changelogs), so the paths the file names hold for any --prefix and DESTDIR.
-# A template names the folders as @SKERROW_INSTALL_GAMESDIR_FULL@, @SKERROW_INSTALL_LIBDIR_FULL@
-# and @SKERROW_INSTALL_DATADIR_FULL@: made absolute against the install's prefix; and the
-# launcher as a desktop entry's Exec starts it, @SKERROW_DESKTOP_LAUNCHER@.
+# A template names the folders as @SKERROW_INSTALL_GAMESDIR_FULL@, @SKERROW_INSTALL_LIBDIR_FULL@,
+# @SKERROW_INSTALL_DATADIR_FULL@ and @SKERROW_INSTALL_SAMPLESDIR_FULL@: made absolute against the
+# install's prefix; and the launcher as a desktop entry's Exec starts it,
+# @SKERROW_DESKTOP_LAUNCHER@.
 
 # path as one quoted argument of a desktop entry's Exec key: in double quotes with ", `, $ and \
 # escaped by a backslash, every backslash then doubled again by the key file's own escaping, and
@@ -18,7 +19,8 @@ function(skerrow_desktop_exec_argument out path)
 endfunction()
 
 function(skerrow_install_configured template staged destination gzip)
-    foreach(var SKERROW_INSTALL_GAMESDIR SKERROW_INSTALL_LIBDIR SKERROW_INSTALL_DATADIR)
+    foreach(var SKERROW_INSTALL_GAMESDIR SKERROW_INSTALL_LIBDIR SKERROW_INSTALL_DATADIR
+            SKERROW_INSTALL_SAMPLESDIR)
         cmake_path(ABSOLUTE_PATH ${var} BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}" NORMALIZE
             OUTPUT_VARIABLE ${var}_FULL)
     endforeach()

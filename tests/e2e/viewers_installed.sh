@@ -1,38 +1,39 @@
-# cmake --install puts the viewers in the games folder, their manual pages beside the game's and
-# the samples in the data folder's samples/; the installed viewers, started from another folder,
-# find their data (the font) by their own place, under a DESTDIR and under another prefix alike,
-# and draw the samples; each page reads without a warning and names the samples' true place.
-#   viewers_installed.sh BUILD_DIR PREFIX GAMESDIR DATADIR (the last two relative to PREFIX)
+# cmake --install puts the viewers in the tools folder (bin/), their section-1 manual pages in
+# man1 and the samples in their own folder; the installed viewers, started from another folder,
+# find the game's data (the font) and their samples by their own place, under a DESTDIR and under
+# another prefix alike, and draw the samples; each page reads without a warning and names the
+# samples' true place.
+#   viewers_installed.sh BUILD_DIR PREFIX TOOLSDIR SAMPLESDIR (the last two relative to PREFIX)
 source "$(dirname "$0")/lib.sh"
-build=$1 prefix=$2 gamesdir=$3 datadir=$4
+build=$1 prefix=$2 toolsdir=$3 samplesdir=$4
 
 # Checks the viewers installed under root $1 for the prefix $2 (the root without its DESTDIR).
 check_install() {
     local root=$1 installed_prefix=$2 name
     for name in skerrow-mapview skerrow-meshview; do
-        [ -x "$root/$gamesdir/$name" ] || fail "no $gamesdir/$name under $root"
+        [ -x "$root/$toolsdir/$name" ] || fail "no $toolsdir/$name under $root"
     done
     for name in islands.fmp planet.3ds; do
-        [ -f "$root/$datadir/samples/$name" ] || fail "no $datadir/samples/$name under $root"
+        [ -f "$root/$samplesdir/$name" ] || fail "no $samplesdir/$name under $root"
     done
-    (cd / && "$root/$gamesdir/skerrow-mapview" --png "$E2E_DIR/map.png" \
-        "$root/$datadir/samples/islands.fmp") 2>"$E2E_DIR/stderr" ||
+    (cd / && "$root/$toolsdir/skerrow-mapview" --png "$E2E_DIR/map.png" \
+        "$root/$samplesdir/islands.fmp") 2>"$E2E_DIR/stderr" ||
         fail "the installed map viewer failed: $(cat "$E2E_DIR/stderr")"
-    (cd / && "$root/$gamesdir/skerrow-meshview" --quiet --png "$E2E_DIR/mesh.png" \
-        "$root/$datadir/samples/planet.3ds") 2>"$E2E_DIR/stderr" ||
+    (cd / && "$root/$toolsdir/skerrow-meshview" --quiet --png "$E2E_DIR/mesh.png" \
+        "$root/$samplesdir/planet.3ds") 2>"$E2E_DIR/stderr" ||
         fail "the installed mesh viewer failed: $(cat "$E2E_DIR/stderr")"
     [ -s "$E2E_DIR/map.png" ] && [ -s "$E2E_DIR/mesh.png" ] || fail "no pictures"
-    "$root/$gamesdir/skerrow-mapview" --help | grep -qxF "Sample files: $root/$datadir/samples" ||
+    "$root/$toolsdir/skerrow-mapview" --help | grep -qxF "Sample files: $root/$samplesdir" ||
         fail "the installed viewer does not name its samples"
     for name in skerrow-mapview skerrow-meshview; do
-        local page=$root/share/man/man6/$name.6.gz out
+        local page=$root/share/man/man1/$name.1.gz out
         [ -f "$page" ] || fail "no manual page $page"
         # Wide enough that no path is broken across lines.
         out=$(MANWIDTH=200 man --warnings -l "$page" 2>&1 >"$E2E_DIR/man.txt") || fail "man: $out"
         [ -z "$out" ] || fail "$name manual page warnings: $out"
         grep -q "^EXIT STATUS" "$E2E_DIR/man.txt" || fail "$name manual page has no EXIT STATUS"
-        grep -qF "$installed_prefix/$datadir/samples/" "$E2E_DIR/man.txt" ||
-            fail "$name manual page does not name $installed_prefix/$datadir/samples/"
+        grep -qF "$installed_prefix/$samplesdir/" "$E2E_DIR/man.txt" ||
+            fail "$name manual page does not name $installed_prefix/$samplesdir/"
     done
     rm -f "$E2E_DIR/map.png" "$E2E_DIR/mesh.png"
 }

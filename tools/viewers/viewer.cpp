@@ -95,11 +95,6 @@ static void on_button(GLFWwindow *, int button, int action, int) {
     }
 }
 
-static bool regular_file(const std::string &path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // Reads a whole number of 1 to MAX_SIZE, decimal digits only, up to the character stop; the
 // text after it, or null.
 static const char *parse_side(const char *text, char stop, int *side) {
@@ -182,6 +177,35 @@ static bool write_output(const char *path, const std::vector<unsigned char> &byt
     return platform_replace_file(target, bytes.data(), bytes.size(), mode, why);
 }
 
+// The first of two folders, each relative to the executable's own or absolute, that holds the
+// regular file named by entry (a path from the folder), or that is a folder when entry is null;
+// resolved, or empty when neither does. Installed, the folder lies where the install layout puts
+// it; in the build tree, the game folder holds it.
+static std::string installed_dir(const char *installed, const char *in_build, const char *entry) {
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) {
+        return "";
+    }
+    exe[n] = '\0';
+    std::string dir(exe);
+    dir.erase(dir.rfind('/'));
+    for (const char *relative : {installed, in_build}) {
+        const std::string candidate =
+            relative[0] == '/' ? std::string(relative) : dir + "/" + relative;
+        struct stat st;
+        char resolved[PATH_MAX];
+        const bool found =
+            entry != nullptr
+                ? stat((candidate + "/" + entry).c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                : stat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (found && realpath(candidate.c_str(), resolved) != nullptr) {
+            return resolved;
+        }
+    }
+    return "";
+}
+
 static int usage_error(const char *program, const char *what, const char *arg) {
     std::fprintf(stderr, "%s: %s%s\nTry '%s --help'.\n", program, what, arg, program);
     return 2;
@@ -207,9 +231,9 @@ int viewer_parse_args(int argc, char **argv, const char *help, bool allow_quiet,
             options_ended = true;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             std::printf("%s", help);
-            const std::string data = viewer_data_dir();
-            if (!data.empty()) {
-                std::printf("\nSample files: %s/samples\n", data.c_str());
+            const std::string samples = viewer_samples_dir();
+            if (!samples.empty()) {
+                std::printf("\nSample files: %s\n", samples.c_str());
             }
             return 0;
         } else if (std::strcmp(arg, "--info") == 0) {
@@ -237,26 +261,13 @@ int viewer_parse_args(int argc, char **argv, const char *help, bool allow_quiet,
 }
 
 std::string viewer_data_dir() {
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) {
-        return "";
-    }
-    exe[n] = '\0';
-    std::string dir(exe);
-    dir.erase(dir.rfind('/'));
-    // Installed, the data folder lies where the install layout puts it; in the build tree, the
-    // game folder holds it.
-    for (const char *relative : {SKERROW_VIEWER_DATA_FROM_BIN, SKERROW_VIEWER_DATA_FROM_BUILD}) {
-        const std::string candidate =
-            relative[0] == '/' ? std::string(relative) : dir + "/" + relative;
-        char resolved[PATH_MAX];
-        if (regular_file(candidate + "/media/Font.tga") &&
-            realpath(candidate.c_str(), resolved) != nullptr) {
-            return resolved;
-        }
-    }
-    return "";
+    return installed_dir(SKERROW_VIEWER_DATA_FROM_BIN, SKERROW_VIEWER_DATA_FROM_BUILD,
+                         "media/Font.tga");
+}
+
+std::string viewer_samples_dir() {
+    return installed_dir(SKERROW_VIEWER_SAMPLES_FROM_BIN, SKERROW_VIEWER_SAMPLES_FROM_BUILD,
+                         nullptr);
 }
 
 std::string viewer_base_name(const char *path) {

@@ -55,6 +55,9 @@ int viewer_parse_args(int argc, char **argv, const char *help, bool allow_quiet,
 // there is none.
 std::string viewer_data_dir();
 
+// The folder of the sample files, found from the executable's own place; empty when there is none.
+std::string viewer_samples_dir();
+
 // The last part of a path, for titles and status lines.
 std::string viewer_base_name(const char *path);
 
