@@ -1,6 +1,7 @@
 # `make dist`: the committed tree as a release tarball skerrow-VERSION.tar.gz, the same bytes when
-# made again; unpacked (no .git), its format check still checks every C and C++ file and fails on
-# a file out of format, and its libraries build on their own.
+# made again, whose files the copyright file's patterns name; unpacked (no .git), its format
+# check still checks every C and C++ file and fails on a file out of format, and its libraries
+# build on their own.
 #   dist.sh VERSION
 source "$(dirname "$0")/../e2e/lib.sh"
 
@@ -24,6 +25,24 @@ tar -tzf "$tarball" | grep -v '/$' | sed "s|^skerrow-$version/||" | sort >"$E2E_
 git -C "$source_dir" ls-tree -r --name-only HEAD | sort >"$E2E_DIR/committed"
 diff -q "$E2E_DIR/committed" "$E2E_DIR/files" >/dev/null ||
     fail "the tarball is not the committed tree: $(diff "$E2E_DIR/committed" "$E2E_DIR/files" | head -n 5)"
+
+# The copyright file's patterns name files of the source, as Debian's format wants: each matches
+# one at least, and the screenshots, which show the DejaVu glyphs, have the fonts' notice.
+patterns=$(awk '/^Files:/ { sub(/^Files:/, ""); on = 1 } /^[^ ]/ && !/^Files:/ { on = 0 }
+    on { print }' "$source_dir/packaging/copyright" | tr ' ' '\n' | grep .)
+for pattern in $patterns; do
+    matched=""
+    while read -r file; do
+        # shellcheck disable=SC2053 # the pattern is a glob
+        if [[ $file == $pattern ]]; then
+            matched=$file
+            break
+        fi
+    done <"$E2E_DIR/files"
+    [ -n "$matched" ] || fail "packaging/copyright names $pattern, which no file of the source is"
+done
+grep -qx 'Files: docs/\*.png' "$source_dir/packaging/copyright" ||
+    fail "packaging/copyright gives the screenshots no notice of their own"
 
 tar -xzf "$tarball" -C "$E2E_DIR"
 tree=$E2E_DIR/skerrow-$version
