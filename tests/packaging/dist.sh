@@ -30,7 +30,7 @@ diff -q "$E2E_DIR/committed" "$E2E_DIR/files" >/dev/null ||
 # one at least, and the screenshots, which show the DejaVu glyphs, have the fonts' notice.
 patterns=$(awk '/^Files:/ { sub(/^Files:/, ""); on = 1 } /^[^ ]/ && !/^Files:/ { on = 0 }
     on { print }' "$source_dir/packaging/copyright" | tr ' ' '\n' | grep .)
-for pattern in $patterns; do
+while read -r pattern; do
     matched=""
     while read -r file; do
         # shellcheck disable=SC2053 # the pattern is a glob
@@ -40,7 +40,7 @@ for pattern in $patterns; do
         fi
     done <"$E2E_DIR/files"
     [ -n "$matched" ] || fail "packaging/copyright names $pattern, which no file of the source is"
-done
+done <<<"$patterns"
 grep -qx 'Files: docs/\*.png' "$source_dir/packaging/copyright" ||
     fail "packaging/copyright gives the screenshots no notice of their own"
 
