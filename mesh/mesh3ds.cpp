@@ -113,13 +113,16 @@ static int on_faces(void *user, size_t first, const skr_face *f, size_t n) {
     Reading *r = static_cast<Reading *>(user);
     Mesh *mesh = r->mesh;
     int begin, end;
-    for (kept_run(first, n, &begin, &end); begin < end; begin++, f++) {
-        MeshFace *face = &mesh->faces[begin];
-        *face = {static_cast<int32_t>(f->a), static_cast<int32_t>(f->b),
-                 static_cast<int32_t>(f->c)};
-        if (r->compute_normals) {
-            mesh->face_normals[begin] = mesh_face_normal(mesh->vertices, r->vertex_limit, *face);
-        }
+    if (!kept_run(first, n, &begin, &end)) {
+        return 0;
+    }
+    for (int i = begin; i < end; i++, f++) {
+        mesh->faces[i] = {static_cast<int32_t>(f->a), static_cast<int32_t>(f->b),
+                          static_cast<int32_t>(f->c)};
+    }
+    if (r->compute_normals) {
+        mesh_face_normals(mesh->vertices, r->vertex_limit, mesh->faces + begin,
+                          mesh->face_normals + begin, end - begin);
     }
     return 0;
 }

@@ -11,21 +11,25 @@ template <typename V> V mesh_divide_by_length(V v) {
     return {v.x / len, v.y / len, v.z / len};
 }
 
-// The unit normal (q - p) x (r - p) of the face with corners a, b, c among vertices[0 .. limit):
-// a corner outside them makes the face degenerate (0 / 0) instead of reaching past them.
+// Writes the unit normal (q - p) x (r - p) of each of the n faces, corners p, q, r among
+// vertices[0 .. limit), to normals: a corner outside them makes the face degenerate (0 / 0)
+// instead of reaching past them.
 template <typename V, typename F, typename L>
-V mesh_face_normal(const V *vertices, L limit, const F &f) {
-    V e1 = {0.0f, 0.0f, 0.0f};
-    V e2 = {0.0f, 0.0f, 0.0f};
-    if (f.a < limit && f.b < limit && f.c < limit) {
-        const V p = vertices[f.a];
-        const V q = vertices[f.b];
-        const V r = vertices[f.c];
-        e1 = {q.x - p.x, q.y - p.y, q.z - p.z};
-        e2 = {r.x - p.x, r.y - p.y, r.z - p.z};
+void mesh_face_normals(const V *vertices, L limit, const F *faces, V *normals, L n) {
+    for (L i = 0; i < n; i++) {
+        const F &f = faces[i];
+        V e1 = {0.0f, 0.0f, 0.0f};
+        V e2 = {0.0f, 0.0f, 0.0f};
+        if (f.a < limit && f.b < limit && f.c < limit) {
+            const V p = vertices[f.a];
+            const V q = vertices[f.b];
+            const V r = vertices[f.c];
+            e1 = {q.x - p.x, q.y - p.y, q.z - p.z};
+            e2 = {r.x - p.x, r.y - p.y, r.z - p.z};
+        }
+        normals[i] = mesh_divide_by_length<V>(
+            {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x});
     }
-    return mesh_divide_by_length<V>(
-        {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x});
 }
 
 // Writes the normals of vertices[0 .. limit) into normals: the sum of the normals of the faces
@@ -38,15 +42,19 @@ void mesh_vertex_normals(V *normals, L limit, const F *faces, const V *face_norm
         normals[v] = {0.0f, 0.0f, 0.0f};
     }
     for (L j = 0; j < face_count; j++) {
-        const V &n = face_normals[j];
-        const decltype(faces[j].a) corners[3] = {faces[j].a, faces[j].b, faces[j].c};
-        for (int k = 0; k < 3; k++) {
-            if (corners[k] < limit) {
-                V &s = normals[corners[k]];
-                s.x += n.x;
-                s.y += n.y;
-                s.z += n.z;
-            }
+        const F &f = faces[j];
+        const float x = face_normals[j].x, y = face_normals[j].y, z = face_normals[j].z;
+        if (f.a < limit) {
+            V &s = normals[f.a];
+            s = {s.x + x, s.y + y, s.z + z};
+        }
+        if (f.b < limit) {
+            V &s = normals[f.b];
+            s = {s.x + x, s.y + y, s.z + z};
+        }
+        if (f.c < limit) {
+            V &s = normals[f.c];
+            s = {s.x + x, s.y + y, s.z + z};
         }
     }
     for (L v = 0; v < limit; v++) {

@@ -22,6 +22,11 @@ static constexpr size_t UV_SIZE = 8;
 // Entries decoded per run handed to a visitor: a few kilobytes of stack.
 static constexpr size_t RUN_ENTRIES = 256;
 
+// On a little-endian machine a run of the file's floats is a run of skr_vec3 or skr_uv already.
+static constexpr bool LITTLE_ENDIAN_FLOATS = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ &&
+                                             sizeof(skr_vec3) == VERTEX_SIZE &&
+                                             sizeof(skr_uv) == UV_SIZE;
+
 // ---------------------------------------------------------------------------------------------
 // State
 // ---------------------------------------------------------------------------------------------
@@ -125,7 +130,11 @@ static bool deliver(Walk *w, unsigned id, size_t offset, size_t entries) {
         int value = 0;
         if (id == SKR_3DS_VERTICES && v->vertices != nullptr) {
             skr_vec3 run[RUN_ENTRIES];
-            for (size_t i = 0; i < n; i++, p += VERTEX_SIZE) {
+            if (LITTLE_ENDIAN_FLOATS) {
+                memcpy(run, p, n * VERTEX_SIZE);
+                p += n * VERTEX_SIZE;
+            }
+            for (size_t i = 0; !LITTLE_ENDIAN_FLOATS && i < n; i++, p += VERTEX_SIZE) {
                 run[i] = {get_f32(p), get_f32(p + 4), get_f32(p + 8)};
             }
             value = v->vertices(w->user, first, run, n);
@@ -137,7 +146,11 @@ static bool deliver(Walk *w, unsigned id, size_t offset, size_t entries) {
             value = v->faces(w->user, first, run, n);
         } else if (id == SKR_3DS_UVS && v->uvs != nullptr) {
             skr_uv run[RUN_ENTRIES];
-            for (size_t i = 0; i < n; i++, p += UV_SIZE) {
+            if (LITTLE_ENDIAN_FLOATS) {
+                memcpy(run, p, n * UV_SIZE);
+                p += n * UV_SIZE;
+            }
+            for (size_t i = 0; !LITTLE_ENDIAN_FLOATS && i < n; i++, p += UV_SIZE) {
                 run[i] = {get_f32(p), get_f32(p + 4)};
             }
             value = v->uvs(w->user, first, run, n);
@@ -350,9 +363,7 @@ static int compute_normals(Builder *b) {
             return skr_fail(b->error, SKR_ERR_MEMORY, "3DS: out of memory for the normals of %s",
                             o->name[0] != '\0' ? o->name : "the lists");
         }
-        for (size_t f = 0; f < o->face_count; f++) {
-            face_normals[f] = mesh_face_normal(o->vertices, o->vertex_count, o->faces[f]);
-        }
+        mesh_face_normals(o->vertices, o->vertex_count, o->faces, face_normals, o->face_count);
         mesh_vertex_normals(vertex_normals, o->vertex_count, o->faces, face_normals, o->face_count);
     }
     return SKR_OK;
