@@ -1,12 +1,14 @@
-// libFuzzer target: the 3DS mesh reader on arbitrary file contents.
+// libFuzzer target: the game's 3DS reader and the library's on arbitrary file contents.
 #include <sys/mman.h> // Required for: memfd_create()
 #include <unistd.h>   // Required for: ftruncate(), pwrite()
 
 #include <cstdint> // Required for: uint8_t, INT32_MAX
 #include <cstdio>  // Required for: snprintf(), freopen(), stdout
 #include <cstdlib> // Required for: abort()
+#include <cstring> // Required for: strcmp()
 
 #include "mesh/mesh3ds.h"
+#include "skerrow/mesh.h"
 
 static Mesh mesh;
 static int input_fd = -1;
@@ -47,5 +49,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!count_ok(mesh.vertex_count, stale) || !count_ok(mesh.face_count, stale)) {
         abort();
     }
+    // The library keeps every object whole; it refuses what its walk finds at fault, with the
+    // walk's own words.
+    skr_error load_error, walk_error;
+    skr_mesh *m = skr_mesh_load_memory(data, size, &load_error);
+    const int walked = skr_mesh_walk(data, size, nullptr, nullptr, &walk_error);
+    if ((m != nullptr) != (walked == SKR_OK) ||
+        (m == nullptr && strcmp(load_error.message, walk_error.message) != 0)) {
+        abort();
+    }
+    for (size_t i = 0; m != nullptr && i < m->object_count; i++) {
+        const skr_mesh_object &o = m->objects[i];
+        if ((o.vertex_count > 0 && o.vertex_normals == nullptr) ||
+            (o.face_count > 0 && o.face_normals == nullptr) || o.name == nullptr) {
+            abort();
+        }
+    }
+    skr_mesh_free(m);
     return 0;
 }

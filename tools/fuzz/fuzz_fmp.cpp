@@ -1,10 +1,12 @@
-// libFuzzer target: FMP images through the reader, then the cell, animation and drawing paths.
+// libFuzzer target: FMP images through the game's reader and the library's, then the cell,
+// animation and drawing paths; the two must accept and refuse the same images.
 
+#include "skerrow/tilemap.h"
 #include "tilemap/tilemap.h"
 
 #include <cstddef> // Required for: size_t
 #include <cstdint> // Required for: uint8_t, uint64_t
-#include <cstdlib> // Required for: malloc(), free()
+#include <cstdlib> // Required for: malloc(), free(), abort()
 #include <cstring> // Required for: memcpy()
 
 // Cells read back per layer and the side of the rectangle drawn, so a run stays quick.
@@ -51,6 +53,30 @@ static void exercise_loaded_map() {
     (void)keep;
 }
 
+static void exercise_library_map(skr_tilemap *map) {
+    if (map == nullptr) {
+        return;
+    }
+    unsigned sink = 0;
+    skr_tilemap_restart_anims(map);
+    for (int n = 0; n < SKR_TILEMAP_LAYERS; n++) {
+        const int64_t all = (int64_t)map->map_width * map->map_height;
+        const int cells = all < MAX_CELLS_READ ? (int)all : MAX_CELLS_READ;
+        for (int i = 0; map->layers[n] != nullptr && i < cells; i++) {
+            const skr_block *b =
+                skr_tilemap_block_at(map, n, i % map->map_width, i / map->map_width);
+            sink += b != nullptr ? b->flags : 1;
+            if (i % 64 == 0) {
+                skr_tilemap_step_anims(map);
+            }
+        }
+    }
+    const uint8_t *pixels = skr_tilemap_graphic(map, map->graphic_count - 1);
+    sink += pixels != nullptr ? pixels[0] : 0;
+    volatile unsigned keep = sink;
+    (void)keep;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 8) {
         return 0;
@@ -69,9 +95,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         image[6] = (uint8_t)(fitted >> 8);
         image[7] = (uint8_t)fitted;
     }
-    if (tilemap_parse(image, 1) == 0) {
+    // Every input from the tile map's first state: the header values a map leaves behind would
+    // otherwise shape how the next one's chunks before its MPHD read.
+    tilemap_clear();
+    tile_map = TileMap();
+    const int result = tilemap_parse(image, 1);
+    if (result == 0) {
         exercise_loaded_map();
     }
+    // The library's own map of the same image, and of the input as it came.
+    skr_error error;
+    skr_tilemap *map = skr_tilemap_load_memory(image, size, &error);
+    if ((map != nullptr) != (result == 0) || (map == nullptr && error.code != tile_map.error)) {
+        abort();
+    }
+    exercise_library_map(map);
+    skr_tilemap_free(map);
+    skr_tilemap_free(skr_tilemap_load_memory(data, size, nullptr));
     free(image);
     tilemap_clear();
     return 0;
