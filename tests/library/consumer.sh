@@ -2,7 +2,8 @@
 # a prefix of its own (the three library packages' components), with find_package (in C, again
 # as C++, and against the static libraries), with pkg-config, and with add_subdirectory of the
 # source tree (libraries only); then from the same prefix moved elsewhere. Each program reads the
-# viewers' samples and must say what the game's readers say of them.
+# viewers' samples and must say what the game's readers say of them. The README shows the same
+# example.
 #   consumer.sh BUILD_DIR MESHVIEW MAPVIEW
 source "$(dirname "$0")/../e2e/lib.sh"
 
@@ -46,6 +47,13 @@ build_example() {
 
 strict_c="-std=c99 -Wall -Wextra -Werror -pedantic"
 strict_cxx="-Wall -Wextra -Werror -pedantic"
+
+# The README shows the example as it is.
+awk '/^    \/\/ Reads a 3DS mesh and an FMP tile map/ { on = 1 }
+    on && /^[^ ]/ { exit } on { sub(/^    /, ""); print }' "$source_dir/README.md" |
+    sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$E2E_DIR/readme.c"
+diff -q "$E2E_DIR/readme.c" "$source_dir/examples/load.c" >/dev/null ||
+    fail "the README's example is not examples/load.c: $(diff "$E2E_DIR/readme.c" "$source_dir/examples/load.c" | head -n 5)"
 
 # The library packages' components alone, into a prefix of their own.
 prefix=$E2E_DIR/prefix

@@ -11,6 +11,11 @@ run_make() {
     env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make "$@"
 }
 
+# A release tarball cannot make another one.
+if ! git -C "$source_dir" rev-parse --verify -q HEAD >/dev/null; then
+    echo "SKIP [dist]: $source_dir is no git repository"
+    exit 77
+fi
 mkdir -p "$E2E_DIR/one" "$E2E_DIR/two"
 for folder in one two; do
     run_make -C "$source_dir" dist DIST_DIR="$E2E_DIR/$folder" >"$E2E_DIR/dist.log" 2>&1 ||
