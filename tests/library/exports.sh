@@ -1,8 +1,9 @@
 # The shared libraries as the dynamic linker and a packager see them: each exports the skr_
-# functions its headers declare and nothing else, names its SONAME, and needs no C++ runtime.
-#   exports.sh INCLUDE_DIR LIBSKERROW LIBSKERROW_GL
+# functions its headers declare and nothing else, names its SONAME, and needs no C++ runtime
+# (unless built with the sanitizers, whose runtimes need it).
+#   exports.sh INCLUDE_DIR LIBSKERROW LIBSKERROW_GL plain|sanitized
 set -u
-include=$1
+include=$1 build_kind=$4
 fail() {
     echo "FAIL [exports]: $*" >&2
     exit 1
@@ -27,8 +28,9 @@ check() {
         fail "$library exports $(echo $exported), its headers declare $(echo $(declared "$@"))"
     readelf -d "$library" | grep -q "(SONAME).*\[$soname\]" ||
         fail "$library: $(readelf -d "$library" | grep SONAME)"
-    readelf -d "$library" | grep '(NEEDED)' | grep -q 'libstdc++' &&
+    if [ "$build_kind" = plain ] && readelf -d "$library" | grep '(NEEDED)' | grep -q 'libstdc++'; then
         fail "$library needs the C++ runtime"
+    fi
     [ "$(readlink "$(dirname "$library")/$soname")" = "$(basename "$library")" ] ||
         fail "$soname does not name $(basename "$library")"
     echo "$(basename "$library"): SONAME $soname, exports $(echo $exported)"

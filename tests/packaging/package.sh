@@ -123,6 +123,15 @@ readelf -S "$root/usr/lib/games/skerrow/skerrow" | grep -Eq '\.(symtab|debug_inf
     fail "the program is not stripped"
 check_launcher_runs "$root/usr/games/skerrow"
 
+# The tools, unpacked beside the game, draw their samples with the game's font.
+dpkg-deb -x "$(deb skerrow-tools)" "$root"
+(cd / && "$root/usr/bin/skerrow-mapview" --png "$E2E_DIR/map.png" \
+    "$root/usr/share/skerrow-tools/islands.fmp") 2>"$E2E_DIR/stderr" ||
+    fail "the unpacked map viewer failed: $(cat "$E2E_DIR/stderr")"
+[ -s "$E2E_DIR/map.png" ] || fail "the unpacked map viewer drew nothing"
+"$root/usr/bin/skerrow-meshview" --help | grep -qxF "Sample files: $root/usr/share/skerrow-tools" ||
+    fail "the unpacked mesh viewer does not name its samples"
+
 # A program built against the unpacked library packages, as find_package and pkg-config find
 # them there.
 dev="$E2E_DIR/dev"
