@@ -75,6 +75,44 @@ build_example "$E2E_DIR/static" -DCMAKE_PREFIX_PATH="$prefix" -DSKERROW_USE_STAT
 check_example "$E2E_DIR/static/skerrow-example" "find_package, static"
 ldd "$E2E_DIR/static/skerrow-example" | grep -q libskerrow && fail "the static example needs libskerrow"
 
+# The package's components and version: tilemap_gl links libskerrow-gl (static, with GL), a
+# component it does not have or another major version is refused.
+mkdir -p "$E2E_DIR/components"
+cat >"$E2E_DIR/components/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.16)
+project(components C)
+find_package(Skerrow ${WANT_VERSION} REQUIRED COMPONENTS ${WANT})
+add_executable(upload upload.c)
+target_link_libraries(upload PRIVATE Skerrow::tilemap_gl)
+CMAKE
+cat >"$E2E_DIR/components/upload.c" <<'C'
+#include <skerrow/tilemap_gl.h>
+int main(void) {
+    skr_error error;
+    skr_tilemap *map = skr_tilemap_load_memory("", 0, &error);
+    return map == NULL && skr_tilemap_gl_upload != NULL ? 0 : 1;
+}
+C
+# Configures the project of components/ in folder $1 with the cmake arguments after it.
+configure_components() {
+    local folder=$E2E_DIR/$1
+    shift
+    cmake -S "$E2E_DIR/components" -B "$folder" -DCMAKE_PREFIX_PATH="$prefix" "$@" \
+        >"$folder.log" 2>&1
+}
+for static in OFF ON; do
+    configure_components "gl-$static" -DWANT=tilemap_gl -DWANT_VERSION=1.0 \
+        -DSKERROW_USE_STATIC_LIBS=$static &&
+        cmake --build "$E2E_DIR/gl-$static" >>"$E2E_DIR/gl-$static.log" 2>&1 ||
+        fail "Skerrow::tilemap_gl (static $static): $(tail -n 10 "$E2E_DIR/gl-$static.log")"
+    "$E2E_DIR/gl-$static/upload" || fail "the tilemap_gl program (static $static) failed"
+done
+configure_components lacking "-DWANT=mesh;nothing" -DWANT_VERSION=1.0 &&
+    fail "a component Skerrow lacks was found"
+grep -q 'nothing' "$E2E_DIR/lacking.log" || fail "the missing component is not named: $(cat "$E2E_DIR/lacking.log")"
+configure_components major -DWANT=mesh -DWANT_VERSION=2.0 && fail "Skerrow 2.0 was found"
+grep -q 'version: 1\.0\.0' "$E2E_DIR/major.log" || fail "the version found is not named: $(cat "$E2E_DIR/major.log")"
+
 # pkg-config, as a Makefile would use it.
 flags=$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs skerrow) || fail "pkg-config skerrow failed"
 cc $strict_c "$source_dir/examples/load.c" $flags -o "$E2E_DIR/pc-example" 2>"$E2E_DIR/cc.log" ||
