@@ -4,6 +4,7 @@
 #include "tilemap/tilemap.h"
 
 #include <cassert> // Required for: assert()
+#include <climits> // Required for: INT_MAX
 #include <cstdlib> // Required for: free()
 #include <cstring> // Required for: memcmp()
 
@@ -65,7 +66,7 @@ static void show(const skr_tilemap &m) {
     tile_map.graphic_count = m.graphic_count;
     tile_map.anim_count = m.anim_count;
     tile_map.palette = m.palette;
-    tile_map.palette_bytes = static_cast<int>(m.palette_size);
+    tile_map.palette_bytes = static_cast<int>(m.palette_size < INT_MAX ? m.palette_size : INT_MAX);
     tile_map.blocks = m.blocks;
     tile_map.anims = m.anims;
     tile_map.frame_list = m.frame_list;
