@@ -25,7 +25,7 @@ foreach(file IN LISTS SKERROW_MEDIA_FILES)
 endforeach()
 
 # Every file of the game sees the GL compatibility layer's names first.
-add_compile_options(-include ${CMAKE_SOURCE_DIR}/platform/gl_compat_web.h)
+add_compile_options(-include ${PROJECT_SOURCE_DIR}/platform/gl_compat_web.h)
 
 # The targets the modules link, named as the desktop's packages name theirs, so each folder's
 # CMakeLists.txt serves both builds.
@@ -50,7 +50,7 @@ add_subdirectory(world)
 # skerrow_web_page(<target>): links the program as the page's skerrow.js and skerrow.wasm, packs
 # the media files into skerrow.data, and puts index.html beside them.
 function(skerrow_web_page target)
-    set(page ${CMAKE_SOURCE_DIR}/platform/web)
+    set(page ${PROJECT_SOURCE_DIR}/platform/web)
     set(preload "")
     set(packed "")
     foreach(file IN LISTS SKERROW_MEDIA_FILES)
@@ -58,7 +58,7 @@ function(skerrow_web_page target)
         list(APPEND packed ${SKERROW_MEDIA_DIR}/${file})
     endforeach()
     set_target_properties(${target} PROPERTIES SUFFIX .js
-        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+        RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
         LINK_DEPENDS "${page}/page.js;${page}/library_funcs.json;${packed}")
     target_link_options(${target} PRIVATE
         -sUSE_GLFW=3 -sLEGACY_GL_EMULATION=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
@@ -68,7 +68,7 @@ function(skerrow_web_page target)
         # calls into the game. (A file, as a "$" would not survive the generated build files.)
         -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${page}/library_funcs.json
         "SHELL:--pre-js ${page}/page.js" ${preload})
-    configure_file(${page}/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+    configure_file(${page}/index.html ${PROJECT_BINARY_DIR}/index.html COPYONLY)
 endfunction()
 
 add_subdirectory(shell)
