@@ -13,12 +13,14 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-# dpkg-dev: dpkg-buildflags for the hardened build, dpkg-shlibdeps for the package's Depends.
+# dpkg-dev: dpkg-buildflags for the hardened build, dpkg-shlibdeps for the packages' Depends;
+# file: how CPack finds the programs and shared libraries a package holds.
 # fonts-dejavu-core and -extra: the Sans Mono Bold and Sans Condensed Bold that mkmedia draws
 # the font sheet and the logo with.
 # libx11-dev: Xlib itself, which tells the game that its display is gone.
 PACKAGE_PACKAGES = cmake g++ pkg-config libglfw3-dev libgl-dev libglu1-mesa-dev libsdl2-dev \
-                libx11-dev libopenmpt-dev libstb-dev fonts-dejavu-core fonts-dejavu-extra dpkg-dev
+                libx11-dev libopenmpt-dev libstb-dev fonts-dejavu-core fonts-dejavu-extra dpkg-dev \
+                file
 # The build folder holds the tests too, so playing from it needs GoogleTest.
 PLAY_PACKAGES = $(PACKAGE_PACKAGES) libgtest-dev libbenchmark-dev
 # xfonts-base: the X core fonts that SDL's message boxes draw their text with under Xvfb.
