@@ -58,8 +58,8 @@ struct Builder {
     skr_vec3 *vertices;
     skr_face *faces;
     skr_uv *uvs;
-    skr_error *error;
-    size_t at; // where the walk is, for a failure's message
+    skr_error failure; // why the building failed, kept apart from the walk's own words
+    size_t at;         // where the walk is, for a failure's message
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -250,8 +250,8 @@ static void free_object(skr_mesh_object *o) {
 }
 
 static int out_of_memory(Builder *b, const char *what, size_t n) {
-    return skr_fail(b->error, SKR_ERR_MEMORY, "3DS: out of memory for %zu %s at byte %zu", n, what,
-                    b->at);
+    return skr_fail(&b->failure, SKR_ERR_MEMORY, "3DS: out of memory for %zu %s at byte %zu", n,
+                    what, b->at);
 }
 
 // Appends an object named by length bytes; null when memory runs out.
@@ -360,7 +360,7 @@ static int compute_normals(Builder *b) {
         o->face_normals = face_normals;
         o->vertex_normals = vertex_normals;
         if (failed) {
-            return skr_fail(b->error, SKR_ERR_MEMORY, "3DS: out of memory for the normals of %s",
+            return skr_fail(&b->failure, SKR_ERR_MEMORY, "3DS: out of memory for the normals of %s",
                             o->name[0] != '\0' ? o->name : "the lists");
         }
         mesh_face_normals(o->vertices, o->vertex_count, o->faces, face_normals, o->face_count);
@@ -447,7 +447,8 @@ skr_mesh *skr_mesh_load_memory(const void *bytes, size_t size, skr_error *error)
         skr_fail(error, SKR_ERR_MEMORY, "3DS: out of memory for a mesh");
         return nullptr;
     }
-    Builder b = {store, nullptr, nullptr, nullptr, error, 0};
+    Builder b = {};
+    b.store = store;
     skr_mesh_visitor visitor = {};
     visitor.chunk = build_chunk;
     visitor.object = build_object;
@@ -457,6 +458,9 @@ skr_mesh *skr_mesh_load_memory(const void *bytes, size_t size, skr_error *error)
     visitor.uvs = build_uvs;
     if (skr_mesh_walk(bytes, size, &visitor, &b, error) != SKR_OK ||
         compute_normals(&b) != SKR_OK) {
+        if (b.failure.code != SKR_OK && error != nullptr) {
+            *error = b.failure;
+        }
         skr_mesh_free(&store->mesh);
         return nullptr;
     }

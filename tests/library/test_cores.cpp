@@ -204,12 +204,13 @@ TEST(CoresAgainstGameReaders, MeshesHoldTheGameRecordsLists) {
     EXPECT_GE(compared, 5) << "fixtures whose normals were compared";
 }
 
-// A mesh of a million faces, sixteen objects of 62,500: the library keeps them all.
-TEST(CoreMesh, MillionFacesAreReadWhole) {
-    constexpr int OBJECTS = 16, COLUMNS = 126, ROWS = 251;
-    constexpr int FACES = 2 * (COLUMNS - 1) * (ROWS - 1);
-    static_assert(OBJECTS * FACES == 1000000, "a million faces");
-    std::vector<Bytes> objects;
+// A mesh of a million faces: sixteen flat grids, each its own object of 62,500 faces.
+constexpr int OBJECTS = 16, COLUMNS = 126, ROWS = 251;
+constexpr int FACES = 2 * (COLUMNS - 1) * (ROWS - 1);
+static_assert(OBJECTS * FACES == 1000000, "a million faces");
+
+Bytes million_faces() {
+    Bytes all;
     for (int o = 0; o < OBJECTS; o++) {
         std::vector<Vec3> vs;
         for (int y = 0; y < ROWS; y++) {
@@ -225,13 +226,15 @@ TEST(CoreMesh, MillionFacesAreReadWhole) {
                 fs.push_back({i + 1, i + COLUMNS + 1, i + COLUMNS});
             }
         }
-        objects.push_back(mesh_object("part" + std::to_string(o), vs, fs, {}));
+        const Bytes object = mesh_object("part" + std::to_string(o), vs, fs, {});
+        all.insert(all.end(), object.begin(), object.end());
     }
-    Bytes all;
-    for (const Bytes &o : objects) {
-        all.insert(all.end(), o.begin(), o.end());
-    }
-    const Bytes file = scene(all);
+    return scene(all);
+}
+
+// The library keeps them all.
+TEST(CoreMesh, MillionFacesAreReadWhole) {
+    const Bytes file = million_faces();
     skr_error error;
     MeshPtr mesh(skr_mesh_load_memory(file.data(), file.size(), &error));
     ASSERT_NE(mesh, nullptr) << error.message;
@@ -262,6 +265,52 @@ TEST(CoreMesh, MillionFacesAreReadWhole) {
         faces += m.face_count;
     }
     EXPECT_EQ(faces, 1000000u);
+}
+
+// Out of memory, each reader fails with SKR_ERR_MEMORY and says what it could not hold; nothing
+// is left half made. The loads run in a child under a limit of a few megabytes.
+TEST(Cores, AllocationsThatFailAreReportedAsMemory) {
+    if (!child_memory_limit_supported()) {
+        GTEST_SKIP() << "AddressSanitizer needs the address space a memory limit takes away";
+    }
+    const Bytes mesh = million_faces();
+    FmpWriter w;
+    FmpHeader h;
+    h.map_width = 1024;
+    h.map_height = 1024;
+    w.chunk("MPHD", w.header(h));
+    // Eight layers of 4 MiB cells each: more than any memory the test's own building left free.
+    const Bytes cells = w.cells(std::vector<uint16_t>(1024 * 1024, fmp_block_cell(1)));
+    for (const char *tag : {"BODY", "LYR1", "LYR2", "LYR3", "LYR4", "LYR5", "LYR6", "LYR7"}) {
+        w.chunk(tag, cells);
+    }
+    const Bytes map = w.image();
+    // Each in a child of its own, so that what one frees cannot make room for the other.
+    auto under_limit = [](const std::function<skr_error()> &load) {
+        const ChildOutcome out = run_in_child(
+            [&] {
+                if (!child_limit_memory(2u << 20)) {
+                    return std::string("no memory limit");
+                }
+                const skr_error error = load();
+                return std::to_string(error.code) + " " + error.message;
+            },
+            60.0);
+        EXPECT_TRUE(out.finished);
+        return out.report;
+    };
+    const std::string mesh_report = under_limit([&] {
+        skr_error error = {};
+        EXPECT_EQ(skr_mesh_load_memory(mesh.data(), mesh.size(), &error), nullptr);
+        return error;
+    });
+    EXPECT_EQ(mesh_report.rfind("1 3DS: out of memory for ", 0), 0u) << mesh_report;
+    const std::string map_report = under_limit([&] {
+        skr_error error = {};
+        EXPECT_EQ(skr_tilemap_load_memory(map.data(), map.size(), &error), nullptr);
+        return error;
+    });
+    EXPECT_EQ(map_report, "1 FMP: out of memory for layer cells of 4194304 bytes");
 }
 
 TEST(CoreMesh, ObjectsKeepTheirOwnListsAndWholeNames) {
