@@ -271,7 +271,7 @@ TEST(CoreMesh, MillionFacesAreReadWhole) {
 // is left half made. The loads run in a child under a limit of a few megabytes.
 TEST(Cores, AllocationsThatFailAreReportedAsMemory) {
     if (!child_memory_limit_supported()) {
-        GTEST_SKIP() << "AddressSanitizer needs the address space a memory limit takes away";
+        GTEST_SKIP() << "no memory limit under AddressSanitizer or valgrind";
     }
     const Bytes mesh = million_faces();
     FmpWriter w;

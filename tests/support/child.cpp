@@ -13,6 +13,12 @@
 #include <cstdlib> // Required for: strtol()
 #include <fstream> // Required for: std::ifstream
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h> // Required for: RUNNING_ON_VALGRIND
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
+
 // ----------------------------------------------------------------------------------------------
 // Static helpers
 // ----------------------------------------------------------------------------------------------
@@ -43,6 +49,10 @@ static void write_all(int fd, const std::string &text) {
 // ----------------------------------------------------------------------------------------------
 
 bool child_memory_limit_supported() {
+    // Valgrind's own mappings count against the limit: the program would fail before its load.
+    if (RUNNING_ON_VALGRIND) {
+        return false;
+    }
 #if defined(__SANITIZE_ADDRESS__)
     return false;
 #elif defined(__has_feature)

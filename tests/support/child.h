@@ -13,7 +13,8 @@ struct ChildOutcome {
     std::string report; // what the child's body returned
 };
 
-// False when an address-space limit cannot be set: AddressSanitizer reserves terabytes of it.
+// False when an address-space limit cannot be set: AddressSanitizer reserves terabytes of it,
+// and valgrind maps its own memory in the program's space.
 bool child_memory_limit_supported();
 
 // Called inside a child: limits its address space to what it maps now plus extra_bytes, so a
