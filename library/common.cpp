@@ -2,7 +2,7 @@
 #include "library/internal.h"
 
 #include <fcntl.h>    // Required for: open(), O_RDONLY, O_NONBLOCK, O_CLOEXEC
-#include <sys/stat.h> // Required for: fstat(), S_ISREG, S_ISDIR, S_ISFIFO, S_ISCHR, S_ISBLK
+#include <sys/stat.h> // Required for: fstat(), S_ISREG, S_ISDIR, S_ISFIFO, S_ISCHR, S_ISSOCK
 #include <unistd.h>   // Required for: read(), close()
 
 #include <cerrno>  // Required for: errno, EINTR
@@ -25,7 +25,10 @@ static const char *file_kind(mode_t mode) {
     if (S_ISCHR(mode) || S_ISBLK(mode)) {
         return "a device";
     }
-    return "no regular file";
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "a file of another kind";
 }
 
 // The system's words for an errno value, from the thread-safe form of strerror.
