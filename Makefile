@@ -26,9 +26,10 @@ PLAY_PACKAGES = $(PACKAGE_PACKAGES) libgtest-dev libbenchmark-dev
 # xfonts-base: the X core fonts that SDL's message boxes draw their text with under Xvfb.
 # openbox, wmctrl: a real window manager, for what only shows with focus, EWMH and maximising.
 # libglib2.0-bin: gio, which starts the installed desktop entry as a menu does.
+# weston, xwayland: a Wayland desktop that runs the game through XWayland, as GNOME and KDE do.
 TEST_PACKAGES = $(PLAY_PACKAGES) xvfb xauth xfonts-base xdotool x11-utils \
                 x11-apps imagemagick desktop-file-utils appstream man-db lintian openbox wmctrl \
-                clang-format libglib2.0-bin
+                weston xwayland clang-format libglib2.0-bin
 EXTRA_PACKAGES = clang libclang-rt-14-dev valgrind libassimp-dev
 # The web page: emscripten (which brings node) builds it, apt-get source and dpkg-source fetch
 # and unpack the libraries' Debian sources, chromium runs its tests. npm comes with some builds

@@ -34,8 +34,11 @@ static int show_box(const char *text, const char *caption, unsigned int style) {
     SDL_MessageBoxButtonData buttons[2];
     int button_count = 0;
     if (question) {
-        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"};
-        buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"};
+        const bool no_is_default = (style & MB_DEFBUTTON2) != 0;
+        const Uint32 return_key = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        buttons[0] = {no_is_default ? 0u : return_key, IDYES, "Yes"};
+        buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT | (no_is_default ? return_key : 0u),
+                      IDNO, "No"};
         button_count = 2;
     } else {
         buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT |

@@ -28,7 +28,10 @@ void web_storage_flush() {
 }
 
 void web_page_first_frame() {
-    EM_ASM({ performance.mark('skerrow-first-frame'); });
+    EM_ASM({
+        performance.mark('skerrow-first-frame');
+        Module.skerrowPage.focusNow();
+    });
 }
 
 void web_page_ended(int status) {

@@ -17,7 +17,8 @@ void web_storage_open(const char *folder);
 // Writes the storage's folder back to the browser's storage; the page's closing does not lose it.
 void web_storage_flush();
 
-// Marks the first frame on the page's clock (the performance mark "skerrow-first-frame").
+// Marks the first frame on the page's clock (the performance mark "skerrow-first-frame") and
+// tells the game whether the page has the focus now.
 void web_page_first_frame();
 
 // Tells the page that the game has ended with this exit status (it could not start).

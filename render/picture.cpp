@@ -26,6 +26,9 @@ static constexpr int COPY_HEIGHT = 512;
 // with every copy). Each texture is made once, at its first copy.
 static bool scaled_copy_made = false;
 static bool kept_copy_made = false;
+// The draw size the kept frame was copied at.
+static int kept_width = 640;
+static int kept_height = 480;
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
@@ -45,7 +48,7 @@ static void copy_picture(int texture, bool *made, GLint filter) {
         *made = true;
     }
     glReadBuffer(GL_BACK);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, window_width, window_height);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, draw_width, draw_height);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -68,6 +71,18 @@ PictureFit fit_picture(int framebuffer_width, int framebuffer_height) {
             static_cast<int>(static_cast<long>(framebuffer_width) * window_height / window_width);
     }
     return {(framebuffer_width - width) / 2, (framebuffer_height - height) / 2, width, height};
+}
+
+void render_set_framebuffer(int framebuffer_width, int framebuffer_height) {
+    if (framebuffer_width <= 0 || framebuffer_height <= 0) {
+        return;
+    }
+    // Drawn beyond the framebuffer, the picture would be cut; drawn larger than itself, every
+    // copy of it would grow with the screen. The fit keeps the shape, so one test serves.
+    const PictureFit fit = fit_picture(framebuffer_width, framebuffer_height);
+    const bool smaller = fit.width < window_width || fit.height < window_height;
+    draw_width = smaller ? fit.width : window_width;
+    draw_height = smaller ? fit.height : window_height;
 }
 
 void present_picture(const PictureFit &fit, int framebuffer_width, int framebuffer_height) {
@@ -94,11 +109,13 @@ void present_picture(const PictureFit &fit, int framebuffer_width, int framebuff
     glPushMatrix();
     glLoadIdentity();
     glColor4f(1, 1, 1, 1);
-    // Inset by half a texel, so the filter never reaches the unused part of the copy.
-    const float s0 = 0.5f / COPY_WIDTH;
-    const float t0 = 0.5f / COPY_HEIGHT;
-    const float s1 = (window_width - 0.5f) / COPY_WIDTH;
-    const float t1 = (window_height - 0.5f) / COPY_HEIGHT;
+    // Scaled, inset by half a texel, so the filter never reaches the unused part of the copy;
+    // moved at its own size, texel for pixel.
+    const float inset = fit.width == draw_width && fit.height == draw_height ? 0.0f : 0.5f;
+    const float s0 = inset / COPY_WIDTH;
+    const float t0 = inset / COPY_HEIGHT;
+    const float s1 = (draw_width - inset) / COPY_WIDTH;
+    const float t1 = (draw_height - inset) / COPY_HEIGHT;
     render_textured_quad(static_cast<float>(fit.x), static_cast<float>(fit.y),
                          static_cast<float>(fit.x + fit.width),
                          static_cast<float>(fit.y + fit.height), s0, t0, s1, t1);
@@ -108,21 +125,43 @@ void present_picture(const PictureFit &fit, int framebuffer_width, int framebuff
     glPopAttrib();
 }
 
+void render_make_opaque() {
+    GLint alpha_bits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alpha_bits);
+    if (alpha_bits == 0) {
+        return;
+    }
+    // Blended sprites leave their own alpha behind them; only the alpha channel is written.
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPopAttrib();
+}
+
 void render_keep_frame() {
     copy_picture(TEX_FRAME_COPY, &kept_copy_made, GL_NEAREST);
+    kept_width = draw_width;
+    kept_height = draw_height;
 }
 
 void render_restore_frame() {
     glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_DEPTH_TEST);
-    glViewport(0, 0, window_width, window_height);
+    glViewport(0, 0, draw_width, draw_height);
     begin_2d();
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, TEX_FRAME_COPY);
+    // A window resized since the copy: the frame scaled to the new size, smoothly.
+    const GLint filter =
+        kept_width == draw_width && kept_height == draw_height ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glColor4f(1, 1, 1, 1);
-    const float s = static_cast<float>(window_width) / COPY_WIDTH;
-    const float t = static_cast<float>(window_height) / COPY_HEIGHT;
+    const float s = static_cast<float>(kept_width) / COPY_WIDTH;
+    const float t = static_cast<float>(kept_height) / COPY_HEIGHT;
     render_textured_quad(0, 0, window_width, window_height, 0, 0, s, t);
     end_2d();
     glEnable(GL_DEPTH_TEST);

@@ -1,10 +1,17 @@
-// The fixed window size every drawing works in, the sky colours the overlays share, and a kept
-// copy of the picture.
+// The picture's fixed size every drawing works in, where a frame is drawn, the sky colours the
+// overlays share, and the copies of the picture.
 #pragma once
 
-// The window is opened at this size and held there; drawing never reads the real size back.
+// The picture's size: every drawing works in these pixels, whatever the window's size. A window
+// or a screen of another size shows the picture scaled to fit.
 extern const int window_width;
 extern const int window_height;
+
+// Where each frame is drawn: the framebuffer's lower-left draw_width x draw_height pixels, with
+// the viewport scaling the picture's pixels onto them. The picture's own size, smaller only on a
+// framebuffer too small to hold it. Written by render_set_framebuffer(); never reset.
+extern int draw_width;
+extern int draw_height;
 
 // Sky gradient, red/green/blue. Written once by world_setup_drawing() at start-up; never reset.
 extern float gradient_top[3];
@@ -20,16 +27,27 @@ struct PictureFit {
 // itself at (0, 0) when the framebuffer is window_width x window_height.
 PictureFit fit_picture(int framebuffer_width, int framebuffer_height);
 
-// Shows the picture drawn in the framebuffer's lower-left window_width x window_height pixels at
-// fit, scaled, with black bars around it; leaves the GL state as it found it, and does nothing
-// when the framebuffer is the picture's own size.
+// Sets where the next frames are drawn for a framebuffer of this size: draw_width x draw_height
+// is the picture's own size, or its fit where the framebuffer is smaller; an empty framebuffer
+// (a minimised window) changes nothing.
+void render_set_framebuffer(int framebuffer_width, int framebuffer_height);
+
+// Shows the frame drawn in the framebuffer's lower-left draw_width x draw_height pixels at fit,
+// scaled, with black bars around it; leaves the GL state as it found it, and does nothing when
+// the framebuffer is the picture's own size.
 void present_picture(const PictureFit &fit, int framebuffer_width, int framebuffer_height);
 
-// Keeps the picture in the back buffer's lower-left window_width x window_height pixels in the
+// Makes the whole framebuffer opaque (alpha 1) where it has alpha bits at all, so that a
+// compositor shows the frame and never what lies behind the window; leaves the GL state as it
+// found it.
+void render_make_opaque();
+
+// Keeps the frame in the back buffer's lower-left draw_width x draw_height pixels in the
 // TEX_FRAME_COPY texture.
 void render_keep_frame();
 
-// Puts the picture kept by render_keep_frame() back over the whole window, pixel for pixel, in
-// its own pixel projection; leaves blending, the alpha test and texturing as it needs them
-// (off, off, on) and the depth test on.
+// Puts the frame kept by render_keep_frame() back over the whole picture in its own pixel
+// projection: pixel for pixel while the draw size is unchanged, scaled when it changed since.
+// Leaves blending, the alpha test and texturing as it needs them (off, off, on) and the depth
+// test on.
 void render_restore_frame();

@@ -10,6 +10,8 @@
 #include "shell/display_loss.h"
 #include "shell/input.h"
 #include "shell/screens.h"
+#include "shell/settings.h"
+#include "shell/window.h"
 #include "world/world_draw.h"
 
 #include <GL/gl.h>      // Required for: glFlush
@@ -135,26 +137,6 @@ static void report_missing_media() {
     MessageBoxA(nullptr, message, "Skerrow", MB_ICONERROR);
 }
 
-static bool open_window() {
-    glfwWindowHint(GLFW_RED_BITS, 8);
-    glfwWindowHint(GLFW_GREEN_BITS, 8);
-    glfwWindowHint(GLFW_BLUE_BITS, 8);
-    glfwWindowHint(GLFW_ALPHA_BITS, 8);
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
-    glfwWindowHint(GLFW_STENCIL_BITS, 0);
-    GLFWmonitor *monitor =
-        window_mode == WINDOW_MODE_FULLSCREEN ? glfwGetPrimaryMonitor() : nullptr;
-    window = glfwCreateWindow(window_width, window_height, "Skerrow", monitor, nullptr);
-    if (window == nullptr) {
-        return false;
-    }
-    glfwMakeContextCurrent(window);
-    if (window_mode == WINDOW_MODE_FULLSCREEN) {
-        glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
-    }
-    return true;
-}
-
 static void sleep_until(double due) {
     const double wait = due - glfwGetTime();
     if (wait <= 0.0) {
@@ -184,7 +166,21 @@ static void fit_to_framebuffer() {
     fitted_window_width = win_width;
     fitted_window_height = win_height;
     picture_fit = fit_picture(fb_width, fb_height);
+    render_set_framebuffer(fb_width, fb_height);
     input_set_picture(picture_fit, fb_width, fb_height, win_width, win_height);
+}
+
+// The start-up question, whose Return answer is the mode kept from the last run; the command
+// line's mode skips it.
+static WindowMode choose_mode(StartMode start_mode, bool kept_fullscreen) {
+    if (start_mode != START_ASK) {
+        return start_mode == START_WINDOWED ? WINDOW_MODE_WINDOW : WINDOW_MODE_FULLSCREEN;
+    }
+    const unsigned int default_answer = kept_fullscreen ? MB_DEFBUTTON1 : MB_DEFBUTTON2;
+    const int answer =
+        MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
+                    MB_YESNO | MB_ICONQUESTION | default_answer);
+    return answer == IDNO ? WINDOW_MODE_WINDOW : WINDOW_MODE_FULLSCREEN;
 }
 
 // Sleeps until the next frame is due. A loop that fell more than a frame behind (a stall, a
@@ -205,12 +201,27 @@ static void start_up_screens() {
     best_load();
 }
 
+// However the game ends once the window system is up: a run still in play ends (Esc, the window
+// closed, a signal), the frames' last line ends, and the settings are kept.
+static int end_game(int status) {
+    best_run_end();
+    screens_end_debug_line();
+    app_keep_settings();
+    glfwTerminate();
+    FMUSIC_FreeSong(song);
+    return status;
+}
+
 // ----------------------------------------------------------------------------------------------
 // Public functions
 // ----------------------------------------------------------------------------------------------
 
 double bound_frame_time(double elapsed) {
     return elapsed > MAX_FRAME_TIME ? MAX_FRAME_TIME : elapsed;
+}
+
+void app_keep_settings() {
+    settings_save({volume, window_mode == WINDOW_MODE_FULLSCREEN});
 }
 
 bool app_start(const Options &options, int *status) {
@@ -241,18 +252,11 @@ bool app_start(const Options &options, int *status) {
         return false;
     }
 
-    if (options.start_mode == START_WINDOWED) {
-        window_mode = WINDOW_MODE_WINDOW;
-    } else if (options.start_mode == START_ASK &&
-               MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?",
-                           "Start FullScreen?", MB_YESNO | MB_ICONQUESTION) == IDNO) {
-        window_mode = WINDOW_MODE_WINDOW;
-    }
-    // Asked to stop before the game has begun: nothing has failed, nothing is left to store.
-    if (stop_requested) {
-        return false;
-    }
+    const Settings kept = settings_load();
+    volume = kept.volume;
 
+    // Before the question: without a display there is nothing to ask it on (a desktop without
+    // X would show it through another program, then have no window to open).
     glfwSetErrorCallback(on_glfw_error);
     if (!glfwInit()) {
         report_start_failure("cannot start the window system");
@@ -260,10 +264,16 @@ bool app_start(const Options &options, int *status) {
         return false;
     }
     display_loss_watch();
-    if (!open_window()) {
-        report_start_failure("cannot open the game window");
+    window_mode = choose_mode(options.start_mode, kept.fullscreen);
+    // Asked to stop before the game has begun: nothing has failed, nothing is left to store,
+    // and the cancelled question chose no mode.
+    if (stop_requested) {
         glfwTerminate();
-        *status = 1;
+        return false;
+    }
+    if (!window_open()) {
+        report_start_failure("cannot open the game window");
+        *status = end_game(1);
         return false;
     }
 
@@ -279,9 +289,7 @@ bool app_start(const Options &options, int *status) {
 
     // Without the satellite there is no game: its box has been shown, the status says so.
     if (!init_graphics()) {
-        glfwTerminate();
-        FMUSIC_FreeSong(song);
-        *status = 1;
+        *status = end_game(1);
         return false;
     }
     build_font(0);
@@ -300,7 +308,7 @@ bool app_start(const Options &options, int *status) {
 
     start_up_screens();
     // Sent once before the music starts, so each volume key moves the level the way it says.
-    FMUSIC_SetMasterVolume(song, volume);
+    FMUSIC_SetMasterVolume(song, music_level());
     FMUSIC_PlaySong(song);
     return true;
 }
@@ -321,13 +329,19 @@ void app_frame() {
     glfwSetWindowTitle(window, title_text);
 
     fit_to_framebuffer();
-    screens_frame(frame_time);
+    screens_frame(frame_time, input_frame());
     present_picture(picture_fit, fitted_framebuffer_width, fitted_framebuffer_height);
+    render_make_opaque();
 
     glFlush();
     glfwSwapBuffers(window);
     glfwPollEvents();
     check_debug_log();
+    // Outside the callbacks, which only ask; the next frame fits the picture to the new size.
+    if (input_take_mode_switch()) {
+        window_switch_mode();
+        app_keep_settings();
+    }
 }
 
 bool app_should_end() {
@@ -336,12 +350,7 @@ bool app_should_end() {
 }
 
 int app_finish() {
-    // A run still in play when the program ends (Esc, the window closed, a signal) ends here.
-    best_run_end();
-
-    glfwTerminate();
-    FMUSIC_FreeSong(song);
-    return 0;
+    return end_game(0);
 }
 
 int app_run(const Options &options) {

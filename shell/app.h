@@ -28,6 +28,9 @@ extern FMUSIC_MODULE *song;
 // frame: the elapsed time, at most MAX_FRAME_TIME.
 double bound_frame_time(double elapsed);
 
+// Keeps the volume and the mode the game is in now for the next run of the program.
+void app_keep_settings();
+
 // Start-up, from the command line to the music playing: true when the frames may begin; false
 // when the program ends here (help, version, a command line not understood, a failed start),
 // with its exit status in *status.

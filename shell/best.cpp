@@ -8,8 +8,8 @@
 #include "world/world.h"
 
 #include <cstdio>  // Required for: std::snprintf, std::fprintf
-#include <cstdlib> // Required for: std::getenv, std::strtod
-#include <cstring> // Required for: std::strlen, std::strspn
+#include <cstdlib> // Required for: std::strtod
+#include <cstring> // Required for: std::strspn
 
 // ----------------------------------------------------------------------------------------------
 // Constants
@@ -80,31 +80,8 @@ static bool parse_figure(const char *text, size_t length, double *value, const c
 // ----------------------------------------------------------------------------------------------
 
 bool best_place(BestPlace *where, const char **why) {
-    int n;
-    const char *data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/') {
-        where->base_length = 0;
-        n = std::snprintf(where->folder, sizeof where->folder, "%s/skerrow", data);
-    } else {
-        const char *home = std::getenv("HOME");
-        if (home == nullptr || home[0] == '\0') {
-            *why = "HOME is not set";
-            return false;
-        }
-        if (home[0] != '/') {
-            *why = "HOME is not an absolute path";
-            return false;
-        }
-        where->base_length = std::strlen(home);
-        n = std::snprintf(where->folder, sizeof where->folder, "%s/.local/share/skerrow", home);
-    }
-    if (n < 0 || static_cast<size_t>(n) >= sizeof where->folder ||
-        std::snprintf(where->file, sizeof where->file, "%s/best", where->folder) >=
-            static_cast<int>(sizeof where->file)) {
-        *why = "its path is too long";
-        return false;
-    }
-    return true;
+    return stored_place("XDG_DATA_HOME", ".local/share", "best", where->folder, where->file,
+                        &where->base_length, why);
 }
 
 double best_max() {

@@ -1,4 +1,5 @@
-// Input callbacks: the pointer position, the window size hold, and the music volume keys.
+// Input callbacks: the pointer, the keys, the button and the focus gathered for each frame, and
+// the music's volume.
 
 #include "shell/input.h"
 
@@ -14,14 +15,21 @@
 // ----------------------------------------------------------------------------------------------
 
 static constexpr int VOLUME_STEP = 3;
-static constexpr int VOLUME_MAX = 255;
+// While the game is paused the music plays at this fraction of the volume.
+static constexpr int VOLUME_LOWERED_DIVISOR = 3;
 
 // ----------------------------------------------------------------------------------------------
 // State
 // ----------------------------------------------------------------------------------------------
 
-int volume = 150;
+int volume = VOLUME_DEFAULT;
 bool key_repeat = false;
+
+// The events kept for the next frame; input_frame() hands them over and clears them.
+static ScreenInput kept_events = {};
+static bool mode_switch_asked = false;
+static bool music_lowered = false;
+WindowFocus window_focus = {false, false, 0.0};
 
 // Where the picture lies in the window, in window coordinates with y downwards; the whole window
 // until the frame loop finds the framebuffer another size.
@@ -39,8 +47,24 @@ static int clamp_int(int v, int low, int high) {
     return v < low ? low : (v > high ? high : v);
 }
 
-static void on_key(GLFWwindow *, int key, int, int action, int) {
-    key_callback(key, action);
+static void on_key(GLFWwindow *, int key, int, int action, int mods) {
+    key_callback(key, action, mods);
+}
+
+static void on_button(GLFWwindow *, int button, int action, int) {
+    mouse_button_callback(button, action, glfwGetTime());
+}
+
+static void on_focus(GLFWwindow *, int gained) {
+    focus_callback(gained == GLFW_TRUE, glfwGetTime());
+}
+
+static void on_iconify(GLFWwindow *, int iconified) {
+    iconify_callback(iconified == GLFW_TRUE);
+}
+
+static bool key_down(int key) {
+    return window != nullptr && glfwGetKey(window, key) == GLFW_PRESS;
 }
 
 static void on_cursor(GLFWwindow *, double x, double y) {
@@ -57,10 +81,6 @@ static int inside_pixel(double v, double low, double length) {
     return static_cast<int>(r);
 }
 
-static void on_size(GLFWwindow *, int width, int height) {
-    window_size_callback(width, height);
-}
-
 // ----------------------------------------------------------------------------------------------
 // Public functions
 // ----------------------------------------------------------------------------------------------
@@ -69,9 +89,18 @@ void input_disable_key_repeat() {
     key_repeat = false;
 }
 
-void key_callback(int key, int action) {
+void key_callback(int key, int action, int mods) {
     if (action == GLFW_RELEASE) {
         return;
+    }
+    // The pause and the mode switch act once per press, however long the key is held.
+    if (action == GLFW_PRESS) {
+        const bool enter = key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER;
+        if (key == GLFW_KEY_F11 || (enter && (mods & GLFW_MOD_ALT) != 0)) {
+            mode_switch_asked = true;
+        } else if (key == GLFW_KEY_P) {
+            kept_events.pause_key = true;
+        }
     }
     // Held keys arrive as repeats; they only count once the first press has turned repeat on.
     if (action == GLFW_REPEAT && !key_repeat) {
@@ -80,11 +109,71 @@ void key_callback(int key, int action) {
     key_repeat = true;
     if (key == GLFW_KEY_F1) {
         volume = clamp_int(volume - VOLUME_STEP, 0, VOLUME_MAX);
-        FMUSIC_SetMasterVolume(song, volume);
+        FMUSIC_SetMasterVolume(song, music_level());
     } else if (key == GLFW_KEY_F2) {
         volume = clamp_int(volume + VOLUME_STEP, 0, VOLUME_MAX);
-        FMUSIC_SetMasterVolume(song, volume);
+        FMUSIC_SetMasterVolume(song, music_level());
     }
+}
+
+void mouse_button_callback(int button, int action, double now) {
+    if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS) {
+        return;
+    }
+    // The window manager hands the click that focused the window on to it, just after the focus
+    // (in the same batch of events or the next): that click only brings the game back. A press
+    // that reaches a window without the focus changing (no window manager, the keyboard's focus
+    // on the root) is the player's own.
+    const WindowFocus &f = window_focus;
+    if (!(f.now && now - f.since < FOCUS_CLICK_SECONDS)) {
+        kept_events.press = true;
+    }
+}
+
+void focus_callback(bool gained, double now) {
+    if (gained) {
+        if (!window_focus.now) {
+            window_focus.since = now;
+        }
+        window_focus.now = true;
+        window_focus.ever = true;
+        return;
+    }
+    if (window_focus.now) {
+        kept_events.lost_focus = true;
+    }
+    window_focus.now = false;
+}
+
+void iconify_callback(bool iconified) {
+    if (iconified) {
+        kept_events.lost_focus = true;
+    }
+}
+
+ScreenInput input_frame() {
+    ScreenInput input = kept_events;
+    kept_events = {};
+    input.space = key_down(GLFW_KEY_SPACE);
+    input.escape = key_down(GLFW_KEY_ESCAPE);
+    input.button =
+        window != nullptr && glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    return input;
+}
+
+bool input_take_mode_switch() {
+    const bool asked = mode_switch_asked;
+    mode_switch_asked = false;
+    return asked;
+}
+
+void input_lower_music(bool lowered) {
+    music_lowered = lowered;
+    FMUSIC_SetMasterVolume(song, music_level());
+}
+
+int music_level() {
+    return music_lowered ? volume / VOLUME_LOWERED_DIVISOR : volume;
 }
 
 void mouse_pos_callback(int x, int y) {
@@ -133,24 +222,19 @@ PointerPoint unmap_pointer(int x, int y) {
             inside_pixel(wy, picture_view.top, picture_view.height)};
 }
 
-void window_size_callback(int, int) {
-    // Drawing assumes 640 x 480 throughout; a size that already matches leaves GLFW nothing to do.
-    if (window != nullptr) {
-        glfwSetWindowSize(window, window_width, window_height);
-    }
-}
-
 void input_register_callbacks() {
     glfwSetKeyCallback(window, on_key);
     glfwSetCursorPosCallback(window, on_cursor);
-    // GLFW 3 does not report the current state on registration; the world needs it from the start.
+    glfwSetMouseButtonCallback(window, on_button);
+    glfwSetWindowFocusCallback(window, on_focus);
+    glfwSetWindowIconifyCallback(window, on_iconify);
+    // GLFW 3 does not report the current state on registration; the world needs the pointer from
+    // the start, and the focus rules need to know whether the window has the focus already.
     double x = 0;
     double y = 0;
     glfwGetCursorPos(window, &x, &y);
     on_cursor(window, x, y);
-    glfwSetWindowSizeCallback(window, on_size);
-    int width = 0;
-    int height = 0;
-    glfwGetWindowSize(window, &width, &height);
-    on_size(window, width, height);
+    if (glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE) {
+        on_focus(window, GLFW_TRUE);
+    }
 }

@@ -1,7 +1,9 @@
-// Input callbacks: pointer tracking, the window size hold, and the music volume keys.
+// Input callbacks: the pointer, the keys, the button and the focus, read into each frame's
+// input, and the music volume.
 #pragma once
 
 #include "render/screen.h"
+#include "shell/screens.h"
 
 // A pointer position in whole pixels, y downwards: in the window as GLFW reports it, or in the
 // picture's own window_width x window_height pixels.
@@ -9,7 +11,23 @@ struct PointerPoint {
     int x, y;
 };
 
-// Music master volume, 0..255; starts at 150. Written by key_callback; never reset.
+// How long after the window gains the focus a press still counts as the one that gave it.
+constexpr double FOCUS_CLICK_SECONDS = 0.25;
+
+// The volume the music starts at when no settings say otherwise.
+constexpr int VOLUME_DEFAULT = 150;
+constexpr int VOLUME_MAX = 255;
+
+// The window's focus as its events told it: whether it has had the focus at all, whether it has
+// it now, and since when (seconds). Written by focus_callback(); never reset.
+struct WindowFocus {
+    bool ever, now;
+    double since;
+};
+extern WindowFocus window_focus;
+
+// Music master volume, 0..VOLUME_MAX; starts at VOLUME_DEFAULT, or the kept setting. Written by
+// key_callback and start-up; never reset.
 extern int volume;
 
 // Whether held keys repeat; off from start-up until the first key press. Written by
@@ -19,9 +37,38 @@ extern bool key_repeat;
 // Turns key repeat off, as start-up does before the callbacks are registered.
 void input_disable_key_repeat();
 
-// Handles a key event (GLFW key code; GLFW_PRESS, GLFW_REPEAT or GLFW_RELEASE): F1/F2 step the
-// volume by 3 and send it; repeats count as presses only once key repeat is on.
-void key_callback(int key, int action);
+// Handles a key event (GLFW key code; GLFW_PRESS, GLFW_REPEAT or GLFW_RELEASE; GLFW modifier
+// bits): F1/F2 step the volume by 3 and send it, repeats counting only once key repeat is on;
+// a press of P is kept for the next frame, one of F11 or Alt+Enter asks for the other mode.
+void key_callback(int key, int action, int mods);
+
+// Handles a button event at time now (seconds): a press of the left button is kept for the next
+// frame unless the window gained the focus less than FOCUS_CLICK_SECONDS before, which makes it
+// the press that gave the focus. Presses that come without a change of focus (a display without
+// a window manager) all count.
+void mouse_button_callback(int button, int action, double now);
+
+// The window gained (true) or lost (false) the focus at time now; a loss of a focus it had is
+// kept for the next frame.
+void focus_callback(bool gained, double now);
+
+// The window was iconified (true) or restored; an iconify is kept for the next frame as a loss
+// of the focus.
+void iconify_callback(bool iconified);
+
+// The input of the frame about to be drawn: the keys and the button held now, and the events
+// kept since the previous call, which it clears.
+ScreenInput input_frame();
+
+// True once after F11 or Alt+Enter asked for the other mode.
+bool input_take_mode_switch();
+
+// Lowers the music to a third of the volume (true) or gives it the whole volume again, and
+// sends the level.
+void input_lower_music(bool lowered);
+
+// The level the music is sent: the volume, or a third of it while it is lowered.
+int music_level();
 
 // Clamps the pointer (picture pixels) to the picture into mouse_x/mouse_y; in full screen writes
 // the clamped position back to the system pointer, only when the clamp moved it.
@@ -39,8 +86,6 @@ PointerPoint map_pointer(double x, double y);
 // that map_pointer takes it back inside the picture.
 PointerPoint unmap_pointer(int x, int y);
 
-// Holds the window at 640 x 480, whatever size was reported.
-void window_size_callback(int width, int height);
-
-// Registers the three callbacks on the window and calls the pointer and size ones once.
+// Registers the callbacks on the window, then reports the pointer's position and the focus the
+// window has now, which GLFW does not report by itself.
 void input_register_callbacks();

@@ -15,20 +15,23 @@
 
 static const char usage_text[] =
     "Usage: skerrow [--windowed | --fullscreen] [--quiet]\n"
-    "       skerrow --help | --version\n"
+    "       skerrow -h | --help | -V | --version\n"
     "\n"
     "Skerrow: launch a satellite from planet to planet and climb as high as you can.\n"
-    "Without --windowed or --fullscreen the game asks how to start.\n"
+    "Without --windowed or --fullscreen the game asks how to start; Return takes the way\n"
+    "the game was left last time.\n"
     "\n"
-    "  --windowed     play in a 640 x 480 window, without asking\n"
+    "  --windowed     play in a window, without asking\n"
     "  --fullscreen   play full screen, without asking\n"
     "  --quiet        write no debug log to standard output (errors still go to standard error)\n"
-    "  --help         show this text and exit\n"
-    "  --version      show the version and exit\n"
+    "  -h, --help     show this text and exit\n"
+    "  -V, --version  show the version and exit\n"
     "\n"
     "Controls: Space starts a run, the left mouse button launches the satellite towards the\n"
-    "pointer, F1 and F2 turn the music down and up, Esc quits.\n"
-    "The game reads its images from media/ and its music from lucy.XM in the working folder.\n";
+    "pointer, P pauses and goes on, F11 or Alt+Enter switches between a window and full screen,\n"
+    "F1 and F2 turn the music down and up, Esc quits.\n"
+    "The game reads its images from media/, its icons from icons/ and its music from lucy.XM in\n"
+    "the working folder, and keeps the volume and the mode in $XDG_CONFIG_HOME/skerrow/settings.\n";
 
 // ----------------------------------------------------------------------------------------------
 // Public functions
@@ -52,10 +55,10 @@ Options parse_options(int argc, const char *const *argv) {
             options.start_mode = START_FULLSCREEN;
         } else if (std::strcmp(arg, "--quiet") == 0) {
             options.quiet = true;
-        } else if (std::strcmp(arg, "--help") == 0) {
+        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             options.action = OPTIONS_HELP;
             return options;
-        } else if (std::strcmp(arg, "--version") == 0) {
+        } else if (std::strcmp(arg, "--version") == 0 || std::strcmp(arg, "-V") == 0) {
             options.action = OPTIONS_VERSION;
             return options;
         } else {

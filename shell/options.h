@@ -19,8 +19,8 @@ struct Options {
 };
 
 // Reads argv[1..argc-1]; a later --windowed/--fullscreen overrides an earlier one, and the first
-// unknown argument, --help or --version decides the action. "--" ends the options; anything
-// after it is not understood.
+// unknown argument, -h/--help or -V/--version decides the action. "--" ends the options;
+// anything after it is not understood.
 Options parse_options(int argc, const char *const *argv);
 
 // Writes the usage text to out.

@@ -1,4 +1,4 @@
-// Title, play and lost screens: the game's state machine, its texts and its banners.
+// Title, play, paused and lost screens: the game's state machine, its texts and its banners.
 
 #include "shell/screens.h"
 
@@ -7,14 +7,14 @@
 #include "render/screen.h"
 #include "shell/app.h"
 #include "shell/best.h"
+#include "shell/input.h"
+#include "shell/layout_seed.h"
 #include "world/world.h"
 #include "world/world_draw.h"
 
-#include <GL/gl.h>      // Required for: blending and texture state
-#include <GLFW/glfw3.h> // Required for: glfwGetKey, glfwGetMouseButton
-#include <cstdio>       // Required for: std::snprintf
-#include <cstdlib>      // Required for: std::rand
-#include <cstring>      // Required for: std::strlen
+#include <GL/gl.h> // Required for: blending and texture state
+#include <cstdio>  // Required for: std::snprintf, std::printf
+#include <cstring> // Required for: std::strlen
 
 // ----------------------------------------------------------------------------------------------
 // Constants
@@ -28,6 +28,11 @@ static constexpr int BEST_LINE_Y = 260;
 static constexpr float BEST_COLOUR[3] = {1.0f, 0.75f, 0.0f};
 // The notice's line, near the top, where the sky is dark enough for the prompt's colour.
 static constexpr int NOTICE_LINE_Y = 700;
+// The first frame after a pause is an ordinary frame's step, whatever the clock says.
+static constexpr double RESUME_STEP = 1.0 / FRAME_RATE;
+// The pause's lines, in the middle of the picture.
+static constexpr int PAUSED_TITLE_Y = 400;
+static constexpr int PAUSED_HINT_Y = 340;
 
 // ----------------------------------------------------------------------------------------------
 // State
@@ -44,18 +49,18 @@ static bool new_game_pending = false;
 static Sprite logo_sprite = {};
 // The title's notice line, or null.
 static const char *title_notice = nullptr;
+// The left button is held from a press that may launch: one that began in a window with the
+// focus, not during a pause. Cleared when the button is up and when a pause begins.
+static bool launch_held = false;
+// Set when a pause ends; the next play frame takes RESUME_STEP and clears it.
+static bool resume_pending = false;
+// A play frame printed the satellite's line, which ends in a carriage return, and no line has
+// ended it since.
+static bool debug_line_open = false;
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
 // ----------------------------------------------------------------------------------------------
-
-static bool key_down(int key) {
-    return window != nullptr && glfwGetKey(window, key) == GLFW_PRESS;
-}
-
-static bool left_button_down() {
-    return window != nullptr && glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
-}
 
 // Text is added over the frame: each call starts from the font texture and additive blending.
 static void begin_text() {
@@ -71,16 +76,40 @@ static int centred_x(const char *text) {
 }
 
 static void start_new_game() {
-    // The C library's generator is never seeded, so every run of the program plays the same
-    // sequence of layouts.
+    // The seeds are the unseeded C library generator's sequence, so every run of the program
+    // plays the same sequence of layouts.
     banner_timer = LEVEL_BANNER_SECONDS;
     new_game_pending = false;
-    world_start_run(static_cast<uint32_t>(std::rand()));
+    // "Init Game Vars" takes the place of the last frame's line.
+    debug_line_open = false;
+    world_start_run(layout_seed_next());
     best_run_start();
+    resume_pending = false;
     screen = SCREEN_PLAY;
 }
 
-static void title_frame(double dt) {
+// The run stops where it stands: the frame just drawn is kept for the paused screen to show,
+// and the music goes down while the player is away.
+static void pause_run() {
+    screen = SCREEN_PAUSED;
+    launch_held = false;
+    render_keep_frame();
+    input_lower_music(true);
+    screens_end_debug_line();
+    std::printf("Paused\n");
+}
+
+static void end_pause(GameScreen to) {
+    screen = to;
+    input_lower_music(false);
+    if (to == SCREEN_PLAY) {
+        resume_pending = true;
+    } else {
+        best_run_end();
+    }
+}
+
+static void title_frame(double dt, const ScreenInput &input) {
     draw_background();
     glEnable(GL_TEXTURE_2D);
     glBlendFunc(GL_ONE, GL_ONE);
@@ -103,19 +132,27 @@ static void title_frame(double dt) {
         print_text(centred_x(title_notice), NOTICE_LINE_Y, title_notice, 0);
     }
 
-    new_game_pending = key_down(GLFW_KEY_SPACE);
+    new_game_pending = input.space;
 }
 
-static void play_frame(double dt) {
-    if (key_down(GLFW_KEY_ESCAPE)) {
+static void play_frame(double dt, const ScreenInput &input) {
+    if (input.escape) {
         screen = SCREEN_TITLE;
     }
     // The button's state is read, not a click: holding it relaunches as soon as a planet catches.
-    if (left_button_down()) {
+    if (launch_held) {
         world_launch(mouse_x, mouse_y);
+    }
+    // However long the pause, the run goes on by one ordinary step.
+    if (resume_pending) {
+        resume_pending = false;
+        dt = RESUME_STEP;
+        screens_end_debug_line();
+        std::printf("Resumed (step %.4f s)\n", dt);
     }
 
     world_frame(static_cast<float>(dt));
+    debug_line_open = true;
 
     begin_text();
     glColor3f(1, 0, 0);
@@ -149,10 +186,37 @@ static void play_frame(double dt) {
     // swap is undefined: the frame is kept, and the lost screen puts it back each frame.
     if (lost) {
         render_keep_frame();
+    } else if (screen == SCREEN_PLAY && (input.pause_key || input.lost_focus)) {
+        pause_run();
     }
-    if (screen != SCREEN_PLAY) {
+    // A paused run goes on later; one that went back to the title or was lost has ended.
+    if (screen == SCREEN_TITLE || screen == SCREEN_LOST) {
         best_run_end();
     }
+}
+
+// The kept play frame with the pause's two lines over it. Esc still ends the run; P or a press
+// in the focused window goes on with it.
+static void paused_frame(const ScreenInput &input, bool paused_before) {
+    if (paused_before) {
+        if (input.escape) {
+            end_pause(SCREEN_TITLE);
+        } else if (input.pause_key || input.press) {
+            end_pause(SCREEN_PLAY);
+        }
+    }
+    render_restore_frame();
+    if (screen != SCREEN_PAUSED) {
+        return;
+    }
+    begin_text();
+    glColor3f(1, 1, 1);
+    const char *title = "Paused";
+    print_text(centred_x(title), PAUSED_TITLE_Y, title, 1);
+    const char *hint = "Press P or click to go on";
+    print_text(centred_x(hint), PAUSED_HINT_Y, hint, 0);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
 }
 
 static void lost_frame_work(double dt) {
@@ -182,19 +246,37 @@ void screens_set_title_notice(const char *text) {
     title_notice = text;
 }
 
-void screens_frame(double dt) {
+void screens_frame(double dt, const ScreenInput &input) {
+    const bool paused_before = screen == SCREEN_PAUSED;
+    // A press during a pause only ends it; one that gave the window its focus is no press.
+    launch_held = input.button && (launch_held || (input.press && !paused_before));
     if (new_game_pending) {
         start_new_game();
     }
-    // Each block sees the screen as the blocks before it left it: a loss shows its banner in the
-    // same frame, while leaving the lost screen takes effect from the next.
+    // Each block sees the screen as the blocks before it left it: a loss shows its banner and a
+    // pause its lines in the same frame, while leaving the lost or the paused screen takes
+    // effect from the next.
     if (screen == SCREEN_TITLE) {
-        title_frame(dt);
+        title_frame(dt, input);
     }
     if (screen == SCREEN_PLAY) {
-        play_frame(dt);
+        play_frame(dt, input);
+    }
+    if (screen == SCREEN_PAUSED) {
+        paused_frame(input, paused_before);
     }
     if (screen == SCREEN_LOST) {
         lost_frame_work(dt);
+    }
+}
+
+GameScreen screens_current() {
+    return screen;
+}
+
+void screens_end_debug_line() {
+    if (debug_line_open) {
+        std::printf("\n");
+        debug_line_open = false;
     }
 }

@@ -1,10 +1,23 @@
-// Title, play and lost screens: the game's top-level state machine and its texts.
+// Title, play, paused and lost screens: the game's top-level state machine and its texts.
 #pragma once
 
 enum GameScreen {
     SCREEN_TITLE = 0,
     SCREEN_PLAY = 2,
     SCREEN_LOST = 4,
+    SCREEN_PAUSED = 6,
+};
+
+// Everything the screens read of the keyboard, the mouse and the window in one frame. The frame
+// loop fills it from the window (input_frame()); the tests fill it themselves.
+struct ScreenInput {
+    bool space;      // Space is down
+    bool escape;     // Esc is down
+    bool button;     // the left mouse button is down
+    bool press;      // the left button went down since the previous frame; the press that gave
+                     // the window its focus is none
+    bool pause_key;  // P went down since the previous frame
+    bool lost_focus; // the window lost the focus it had, or was iconified, since the previous frame
 };
 
 // Fills logo_sprite; start-up calls it once after the world's sprites.
@@ -14,5 +27,13 @@ void screens_setup_logo();
 // for none, as at start.
 void screens_set_title_notice(const char *text);
 
-// Does one frame of screen work: a pending new game first, then the current screen's frame.
-void screens_frame(double dt);
+// Does one frame of screen work with dt seconds of frame time and the frame's input: a pending
+// new game first, then the current screen's frame.
+void screens_frame(double dt, const ScreenInput &input);
+
+// The current screen.
+GameScreen screens_current();
+
+// Ends the frames' debug line, which ends in a carriage return, with a newline: before another
+// line and when the program ends. Does nothing when no frame line is open.
+void screens_end_debug_line();

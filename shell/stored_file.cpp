@@ -6,6 +6,7 @@
 #include <cerrno>     // Required for: errno, EEXIST, EINTR, ENOENT, ENOTDIR, EWOULDBLOCK
 #include <climits>    // Required for: PATH_MAX
 #include <cstdio>     // Required for: std::snprintf
+#include <cstdlib>    // Required for: std::getenv
 #include <cstring>    // Required for: std::strlen, std::strerror, std::memcpy
 #include <ctime>      // Required for: clock_gettime, nanosleep
 #include <fcntl.h>    // Required for: open, O_* flags
@@ -53,6 +54,34 @@ static int open_lock_file(const char *path, const char **why) {
 // ----------------------------------------------------------------------------------------------
 // Public functions
 // ----------------------------------------------------------------------------------------------
+
+bool stored_place(const char *xdg_variable, const char *home_default, const char *name,
+                  char *folder, char *file, size_t *base_length, const char **why) {
+    int n;
+    const char *base = std::getenv(xdg_variable);
+    if (base != nullptr && base[0] == '/') {
+        *base_length = 0;
+        n = std::snprintf(folder, PATH_MAX, "%s/skerrow", base);
+    } else {
+        const char *home = std::getenv("HOME");
+        if (home == nullptr || home[0] == '\0') {
+            *why = "HOME is not set";
+            return false;
+        }
+        if (home[0] != '/') {
+            *why = "HOME is not an absolute path";
+            return false;
+        }
+        *base_length = std::strlen(home);
+        n = std::snprintf(folder, PATH_MAX, "%s/%s/skerrow", home, home_default);
+    }
+    if (n < 0 || n >= PATH_MAX ||
+        std::snprintf(file, PATH_MAX, "%s/%s", folder, name) >= PATH_MAX) {
+        *why = "its path is too long";
+        return false;
+    }
+    return true;
+}
 
 bool stored_make_folders(const char *folder, size_t base_length, const char **why) {
     char path[PATH_MAX];

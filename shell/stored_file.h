@@ -12,6 +12,13 @@ enum StoredRead {
     STORED_READ_FAILED,    // there, but not readable: permission, an I/O error, not a regular file
 };
 
+// Finds where a kept file goes: folder is skerrow/ in the folder the environment variable
+// xdg_variable names (when it is an absolute path), else in home_default below HOME; file is name
+// in it. Only folder's first *base_length characters must exist already (the home folder).
+// Both buffers hold PATH_MAX bytes. False, with *why, when neither serves or a path is too long.
+bool stored_place(const char *xdg_variable, const char *home_default, const char *name,
+                  char *folder, char *file, size_t *base_length, const char **why);
+
 // Makes the folders of folder below its first base_length characters, which must exist already
 // (the home folder), each private to the user; false with *why when one cannot be made.
 bool stored_make_folders(const char *folder, size_t base_length, const char **why);

@@ -3,6 +3,13 @@
 
 #include <cstdint>
 
+// The generator's constants: a step maps the state s to RNG_A (s mod RNG_Q) - RNG_R (s div RNG_Q)
+// modulo 2^32, and the result is the new state divided by RNG_M.
+constexpr uint32_t RNG_A = 1588635695u; // multiplier
+constexpr uint32_t RNG_M = 4294967291u; // 2^32 - 5, divisor of the result
+constexpr uint32_t RNG_Q = 2u;          // M div A
+constexpr uint32_t RNG_R = 1117695901u; // M mod A
+
 // The generator's state: 93186752 at program start; written only by rng_seed and rng_next.
 extern uint32_t rng_state;
 

@@ -35,7 +35,7 @@ static Sprite planet_scratch = {};
 // Clears, sets the perspective that remains once the pixel projection is popped, opens the pixel
 // projection and fills the window with the gradient. The depth test is left disabled.
 static void draw_sky(float clear_red, double far_plane) {
-    glViewport(0, 0, window_width, window_height);
+    glViewport(0, 0, draw_width, draw_height);
     glClearColor(clear_red, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);

@@ -113,11 +113,15 @@ Module.skerrowPage = (function () {
         dynCall('vii', GLFW.active.windowFocusFunc, [GLFW.active.id, focused ? 1 : 0]);
     }
 
+    // The focus the page has now: once the game runs, for a page that had it from the start
+    // hears no focus event, and a window that never had the focus is not paused by losing it.
+    function focusNow() {
+        focusChanged(document.visibilityState === 'visible' && document.hasFocus());
+    }
+
     window.addEventListener('blur', function () { focusChanged(false); });
     window.addEventListener('focus', function () { focusChanged(true); });
-    document.addEventListener('visibilitychange', function () {
-        focusChanged(document.visibilityState === 'visible' && document.hasFocus());
-    });
+    document.addEventListener('visibilitychange', focusNow);
     // Closing the tab or leaving the page ends the run in play as closing the window does.
     window.addEventListener('pagehide', function () {
         if (Module.calledRun && Module._web_page_hidden) {
@@ -125,7 +129,7 @@ Module.skerrowPage = (function () {
         }
     });
 
-    return {showError, storageOpen, storageFlush, audioWaiting, ended};
+    return {showError, storageOpen, storageFlush, audioWaiting, ended, focusNow};
 })();
 
 Module.printErr = Module.skerrowPage.showError;

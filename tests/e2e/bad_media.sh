@@ -1,7 +1,7 @@
 # The game started with one of its files ($1, relative to the game folder) replaced, in turn, by
 # each kind of damaged file (or only the kinds $2 names). An image: its error box, then the game
 # goes on (for media/Sat.tga it ends with status 1). The music: "bouuuh " in the log and the game
-# runs silently. Never a crash.
+# runs silently. An icon: its log line with 0, and the window has the other icons. Never a crash.
 source "$(dirname "$0")/lib.sh"
 
 file=$1
@@ -17,6 +17,9 @@ damage() {
         truncated) head -c $((size / 2)) "$original" >"$target" ;;
         empty) : >"$target" ;;
         png) convert -size 16x16 xc:red "png:$target" ;;
+        tga) convert -size 48x48 xc:red "tga:$target" ;;
+        # A PNG signature and header that claim 65535 x 65535 pixels, then nothing.
+        huge_png) printf '\211PNG\r\n\032\n\0\0\0\rIHDR\0\0\377\377\0\0\377\377\010\006\0\0\0' >"$target" ;;
         # An uncompressed true-colour header that claims 65535 x 65535 pixels, then a few bytes.
         huge) printf '\0\0\2\0\0\0\0\0\0\0\0\0\377\377\377\377\040\010abcdefgh' >"$target" ;;
         header) head -c 50 "$original" >"$target" ;;
@@ -34,6 +37,7 @@ damage() {
 
 case "$file" in
     *.tga) kinds="truncated empty png huge" ;;
+    *.png) kinds="truncated empty png tga huge_png noise oversized" ;;
     *) kinds="empty header noise oversized" ;;
 esac
 kinds=${2:-$kinds}
@@ -54,6 +58,15 @@ for kind in $kinds; do
             dismiss_error_box
             wait_game_window
             game_log | grep -q "^texture:	 .* 0$" || fail "$kind: no log line with 0"
+            ;;
+        *.png)
+            wait_game_window
+            [ "$(game_log | grep -c "^icon:	 .* 0$")" = 1 ] || fail "$kind: not one icon line with 0"
+            game_log | grep -q "^icon:	 $file 0$" || fail "$kind: no log line with 0 for $file"
+            [ -z "$(window_by_name Quorvane)" ] || fail "$kind: an error box for an icon"
+            icons=$(xprop -len 100000000 -id "$GAME_WINDOW" -notype 32c _NET_WM_ICON | tr -d ' ' | cut -d= -f2 |
+                tr ',' '\n' | wc -l)
+            [ "$icons" -gt 1000 ] || fail "$kind: the window has not the other icons ($icons values)"
             ;;
         *)
             wait_game_window

@@ -1,7 +1,8 @@
 # The best run, kept in a private data folder between starts of the game.
 #   best.sh loss      a run that climbs and is lost stores its peak; the title shows it then, and
 #                     again after a restart, on its own line below the prompt
-#   best.sh escape    Esc during a run that climbed stores its peak
+#   best.sh escape    Esc during a run that climbed stores its peak, and the log's last line is
+#                     ended (so in the three below)
 #   best.sh close     so does closing the window during it
 #   best.sh TERM      so does the signal SIGTERM during it (also INT and HUP)
 #   best.sh damaged   a damaged best file is ignored, said once, and left as it was by a run
@@ -116,6 +117,7 @@ escape | close | TERM | INT | HUP)
     esac
     [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS"
     figure_above_zero "$best" || fail "stored: $(cat "$best" 2>&1)"
+    check_log_ends_with_newline
     pass "stored $(cat "$best")"
     ;;
 damaged)

@@ -1,4 +1,4 @@
-# The command line: --help and --version answer on standard output with status 0, an unknown
+# The command line: -h/--help and -V/--version answer on standard output with status 0, an unknown
 # argument gives the usage on standard error and status 2, --windowed and --fullscreen open the
 # window without the start-up question, and --quiet keeps the debug log off standard output.
 # $1: the version the build gave the program.
@@ -8,21 +8,26 @@ version=$1
 game_copy
 cd "$E2E_DIR/game" || fail "no game copy"
 
-./skerrow --help >out 2>err
-status=$?
-[ "$status" = 0 ] || fail "--help: status $status"
-grep -q '^Usage: skerrow' out || fail "--help: no usage on standard output"
-for option in --windowed --fullscreen --quiet --help --version; do
-    grep -q -- "$option" out || fail "--help does not name $option"
+for help in --help -h; do
+    ./skerrow "$help" >out 2>err
+    status=$?
+    [ "$status" = 0 ] || fail "$help: status $status"
+    grep -q '^Usage: skerrow' out || fail "$help: no usage on standard output"
+    for option in --windowed --fullscreen --quiet -h --help -V --version; do
+        grep -q -- "$option" out || fail "$help does not name $option"
+    done
+    [ ! -s err ] || fail "$help wrote to standard error: $(cat err)"
 done
-[ ! -s err ] || fail "--help wrote to standard error: $(cat err)"
 
-./skerrow --version >out 2>err
-status=$?
-[ "$status" = 0 ] || fail "--version: status $status"
-[ "$(cat out)" = "skerrow $version" ] || fail "--version printed '$(cat out)'"
+for version_option in --version -V; do
+    ./skerrow "$version_option" >out 2>err
+    status=$?
+    [ "$status" = 0 ] || fail "$version_option: status $status"
+    [ "$(cat out)" = "skerrow $version" ] || fail "$version_option printed '$(cat out)'"
+    [ ! -s err ] || fail "$version_option wrote to standard error: $(cat err)"
+done
 
-for bad in --bogus -w windowed --windowed=yes; do
+for bad in --bogus -w -v -H windowed --windowed=yes; do
     ./skerrow "$bad" >out 2>err
     status=$?
     [ "$status" = 2 ] || fail "$bad: status $status, not 2"
@@ -53,4 +58,4 @@ wait_log '^texture:	 Sat.tga 1$' 5 || fail "no debug log without --quiet"
 [ "$(game_geometry)" = "640x480" ] || fail "--fullscreen opened $(game_geometry)"
 quit_with_escape
 [ "$GAME_STATUS" = 0 ] || fail "--fullscreen: exit status $GAME_STATUS"
-pass "help, version $version, usage errors, --windowed, --fullscreen, --quiet"
+pass "-h, --help, -V, version $version, usage errors, --windowed, --fullscreen, --quiet"

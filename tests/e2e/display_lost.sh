@@ -1,5 +1,6 @@
-# The X server goes away during a run that climbed: the game stores the run's best, says in one
-# line on standard error that the display was lost, and ends with status 1. The game runs on an
+# The X server goes away during a run that climbed: the game stores the run's best and the
+# settings, ends its log's last line, says in one line on standard error that the display was
+# lost, and ends with status 1. The game runs on an
 # Xvfb server of this script's own, which the script kills.
 source "$(dirname "$0")/lib.sh"
 
@@ -29,4 +30,8 @@ grep -q "^skerrow: lost the connection to the display $DISPLAY" "$E2E_DIR/game/s
 best=$E2E_DIR/data/skerrow/best
 grep -Eqx '[0-9]+\.[0-9]' "$best" && awk '{ exit !($1 > 0) }' "$best" ||
     fail "the run's best was not stored: $(cat "$best" 2>&1)"
+# The settings are kept, and the frames' last line is ended, as at any other ending.
+grep -qx 'volume=150' "$XDG_CONFIG_HOME/skerrow/settings" ||
+    fail "the settings were not kept: $(cat "$XDG_CONFIG_HOME/skerrow/settings" 2>&1)"
+check_log_ends_with_newline
 pass "status 1, stored $(cat "$best")"

@@ -7,6 +7,9 @@ set -u
 
 E2E_NAME=$(basename "$0" .sh)
 E2E_DIR=$(mktemp -d "/tmp/skerrow-$E2E_NAME.XXXXXX")
+# Whatever starts the game in a test keeps its settings in a folder of the test's own, never the
+# user's.
+export XDG_CONFIG_HOME="$E2E_DIR/config"
 GAME_PID=""
 GAME_STATUS=""
 
@@ -204,6 +207,13 @@ check_textures_loaded() {
 $actual"
 }
 
+# Fails unless the debug log ends with a newline: a terminal's prompt then starts on a line of
+# its own, also after the frames' line, which ends in a carriage return.
+check_log_ends_with_newline() {
+    [ "$(tail -c 1 "$E2E_DIR/game/log" | od -An -c | tr -d ' ')" = '\n' ] ||
+        fail "the log does not end with a newline: $(tail -c 40 "$E2E_DIR/game/log" | od -An -c | tr -s ' ')"
+}
+
 wait_log() {
     wait_for "game_log | grep -q -- \"$1\"" "${2:-20}"
 }
@@ -248,11 +258,12 @@ play_to_loss() {
     wait_for world_stopped 30 || fail "the run was not lost"
 }
 
-# Aims the satellite at window point (x, y) and waits until it flies.
+# Aims the satellite at window point (x, y) and waits until it flies; with a third argument, or
+# until the world stops, the run lost meanwhile.
 launch_towards() {
     pointer_to "$1" "$2"
     xdotool mousedown 1
-    wait_for flying 10 || fail "the click did not launch the satellite"
+    wait_for "flying${3:+ || world_stopped}" 10 || fail "the click did not launch the satellite"
     xdotool mouseup 1
 }
 
@@ -266,12 +277,14 @@ climb_and_lose() {
     wait_for circling 15 || fail "planet 0 did not catch the satellite"
     launch_towards 320 "$row"
     launches=$((launches - 1))
+    # The run may be lost while the satellite is seen circling round and round: launched again
+    # at each catch, it can fall out of the view before it is seen to fly.
     until world_stopped; do
         if circling && [ $launches -gt 0 ]; then
-            launch_towards 320 "$row"
+            launch_towards 320 "$row" or_lost
             launches=$((launches - 1))
         elif circling; then
-            launch_towards 1 479
+            launch_towards 1 479 or_lost
         fi
         tries=$((tries + 1))
         [ $tries -lt 200 ] || fail "the run was not lost"
@@ -343,6 +356,36 @@ region_brightness() {
     convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:
 }
 
+# The picture shown in the picture file $1 (of a window, or of the screen) is the game's
+# 640 x 480 picture in the file $2, scaled to fit: 4:3, filling the width or the height, centred
+# between black bars, and within $3 (default 0.04) of the picture in root-mean-square difference.
+# Sets PICTURE_BOX (WxH+X+Y, what is not black) and PICTURE_DIFFERENCE.
+check_scaled_picture() {
+    local size width height pic_w pic_h pic_x pic_y right bottom
+    size=$(identify -format '%wx%h' "$1")
+    IFS=x read -r width height <<<"$size"
+    # A black border first, so that a picture with no bars is found whole.
+    PICTURE_BOX=$(convert "$1" -bordercolor black -border 1 -fuzz 1% -format '%@' info:)
+    IFS='x+' read -r pic_w pic_h pic_x pic_y <<<"$PICTURE_BOX"
+    pic_x=$((pic_x - 1))
+    pic_y=$((pic_y - 1))
+    PICTURE_BOX=${pic_w}x${pic_h}+${pic_x}+${pic_y}
+    awk -v w="$pic_w" -v h="$pic_h" 'BEGIN { exit !(w * 3 >= h * 4 - 6 && w * 3 <= h * 4 + 6) }' ||
+        fail "the picture $PICTURE_BOX in $size is not 4:3"
+    [ "$pic_w" -ge $((width - 1)) ] || [ "$pic_h" -ge $((height - 1)) ] ||
+        fail "the picture $PICTURE_BOX does not fill $size either way"
+    right=$((width - pic_x - pic_w))
+    bottom=$((height - pic_y - pic_h))
+    [ $((pic_x - right)) -le 1 ] && [ $((right - pic_x)) -le 1 ] &&
+        [ $((pic_y - bottom)) -le 1 ] && [ $((bottom - pic_y)) -le 1 ] ||
+        fail "the picture $PICTURE_BOX is not centred in $size"
+    convert "$1" -crop "$PICTURE_BOX" +repage -resize '640x480!' "$1-shown.png"
+    PICTURE_DIFFERENCE=$(compare -metric RMSE "$1-shown.png" "$2" null: 2>&1 |
+        sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
+    awk -v d="$PICTURE_DIFFERENCE" -v l="${3:-0.04}" 'BEGIN { exit !(d < l) }' ||
+        fail "the picture shown in $size differs from the game's by $PICTURE_DIFFERENCE"
+}
+
 # Gives the copy a satellite of one pure colour, so screenshots can find it.
 SATELLITE_COLOUR='#00ff00'
 paint_satellite() {
@@ -359,4 +402,24 @@ satellite_in() {
         "" | 0x0+*) return 0 ;;
     esac
     awk -v b="$box" 'BEGIN { split(b, p, /[x+]/); printf "%.1f %.1f\n", p[3] + p[1] / 2, p[4] + p[2] / 2 }'
+}
+
+# What the game mixes, when started with SDL's disk audio driver writing into $AUDIO:
+#   game_start SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$AUDIO"
+AUDIO="$E2E_DIR/mixed.raw"
+
+# Bytes written so far, rounded down to a whole stereo frame of two 16-bit samples.
+audio_offset() {
+    local size
+    size=$(stat -c %s "$AUDIO" 2>/dev/null || echo 0)
+    echo $((size / 4 * 4))
+}
+
+# Appends to SPANS the byte range of the next second of what the game mixes (for music_gain).
+SPANS=()
+measure_span() {
+    local from
+    from=$(audio_offset)
+    sleep 1
+    SPANS+=("$from" "$(audio_offset)")
 }

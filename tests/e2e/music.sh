@@ -3,16 +3,8 @@
 # 10 dB down, and 85 presses of F2 bring it up to full.
 source "$(dirname "$0")/lib.sh"
 
-AUDIO="$E2E_DIR/mixed.raw"
 # Seconds of music measured at each level: long enough to even out the song's own dynamics.
 SPAN=2
-
-# Bytes written so far, rounded down to a whole stereo frame of two 16-bit samples.
-audio_offset() {
-    local size
-    size=$(stat -c %s "$AUDIO" 2>/dev/null || echo 0)
-    echo $((size / 4 * 4))
-}
 
 # Level in dB of full scale of the samples between two byte offsets (-200 for silence).
 audio_level() {

@@ -1,6 +1,8 @@
 # Failures that stop the start-up say why on standard error and end with status 1:
 #  no_display    DISPLAY unset;
 #  dead_display  DISPLAY naming a server that is not there;
+#  wayland_only  no X display, only a Wayland one named: the start-up question, which SDL would
+#                show through zenity there, is not asked (a zenity of the test's notes any call);
 #  no_glx        a server without OpenGL (GLX), where GLFW starts but the window cannot open;
 #  no_media      started from a folder without media/: one box that says where it looked and
 #                how to start the game, no box per image, and no window.
@@ -31,6 +33,22 @@ case "$case_name" in
         GAME_PID=$!
         wait_exit 10
         expect_one_reason '^skerrow: cannot start the window system: .*display'
+        pass "$(cat "$E2E_DIR/game/stderr")"
+        ;;
+    wayland_only)
+        mkdir "$E2E_DIR/bin"
+        printf '#!/bin/sh
+echo "$@" >>"%s/zenity-calls"
+exit 1
+' "$E2E_DIR" >"$E2E_DIR/bin/zenity"
+        chmod +x "$E2E_DIR/bin/zenity"
+        mkdir -m 700 "$E2E_DIR/runtime"
+        (cd "$E2E_DIR/game" && exec env -u DISPLAY WAYLAND_DISPLAY=skerrow-none \
+            XDG_RUNTIME_DIR="$E2E_DIR/runtime" PATH="$E2E_DIR/bin:$PATH" ./skerrow >log 2>stderr) &
+        GAME_PID=$!
+        wait_exit 10
+        expect_one_reason '^skerrow: cannot start the window system: .*display'
+        [ ! -e "$E2E_DIR/zenity-calls" ] || fail "the question was asked: zenity $(cat "$E2E_DIR/zenity-calls")"
         pass "$(cat "$E2E_DIR/game/stderr")"
         ;;
     no_glx)

@@ -5,22 +5,6 @@
 source "$(dirname "$0")/lib.sh"
 
 music_gain=$1
-AUDIO="$E2E_DIR/mixed.raw"
-
-audio_offset() {
-    local size
-    size=$(stat -c %s "$AUDIO" 2>/dev/null || echo 0)
-    echo $((size / 4 * 4))
-}
-
-# Appends to SPANS the byte range of the next second of what the game mixes.
-SPANS=()
-measure_span() {
-    local from
-    from=$(audio_offset)
-    sleep 1
-    SPANS+=("$from" "$(audio_offset)")
-}
 
 press_once() {
     xdotool windowfocus "$GAME_WINDOW" 2>/dev/null

@@ -52,12 +52,16 @@ TEST_P(MessageBoxKeyTest, AnswersTheKeyPressed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MessageBoxKeyTest,
-    testing::Values(KeyCase{"question_return", MB_YESNO | MB_ICONQUESTION, "Return", IDYES},
-                    KeyCase{"question_escape", MB_YESNO | MB_ICONQUESTION, "Escape", IDNO},
-                    KeyCase{"plain_yesno_return", MB_YESNO, "Return", IDYES},
-                    KeyCase{"error_return", MB_ICONERROR, "Return", IDOK},
-                    KeyCase{"error_escape", MB_ICONERROR, "Escape", IDOK},
-                    KeyCase{"ok_return", MB_OK, "Return", IDOK}),
+    testing::Values(
+        KeyCase{"question_return", MB_YESNO | MB_ICONQUESTION, "Return", IDYES},
+        KeyCase{"question_escape", MB_YESNO | MB_ICONQUESTION, "Escape", IDNO},
+        KeyCase{"plain_yesno_return", MB_YESNO, "Return", IDYES},
+        // With No as the default answer, Return takes it, and Escape still does.
+        KeyCase{"no_default_return", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "Return", IDNO},
+        KeyCase{"no_default_escape", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "Escape", IDNO},
+        KeyCase{"error_return", MB_ICONERROR, "Return", IDOK},
+        KeyCase{"error_escape", MB_ICONERROR, "Escape", IDOK},
+        KeyCase{"ok_return", MB_OK, "Return", IDOK}),
     [](const testing::TestParamInfo<KeyCase> &i) { return std::string(i.param.name); });
 
 // ----------------------------------------------------------------------------------------------

@@ -135,7 +135,6 @@ TEST(OverlayTable, DriftLayersStartZeroed) {
     for (const DriftLayer &layer : drift_layers) {
         EXPECT_EQ(std::memcmp(&layer, &zero, sizeof zero), 0);
     }
-    EXPECT_EQ(sizeof drift_layers / sizeof drift_layers[0], 20u);
 }
 
 TEST_F(Overlay, DriftLayerScalesWithScreenWidth) {

@@ -4,6 +4,8 @@
 #include "tests/support/gl_context.h"
 
 #include <GL/gl.h>
+#include <algorithm> // Required for: std::max
+#include <utility>   // Required for: std::pair
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -38,6 +40,49 @@ INSTANTIATE_TEST_SUITE_P(
                     // A minimised window has no framebuffer: the picture as it is.
                     FitCase{0, 0, {0, 0, 640, 480}}, FitCase{640, 0, {0, 0, 640, 480}}));
 
+struct DrawSizeCase {
+    int framebuffer_width, framebuffer_height;
+    int draw_width, draw_height;
+};
+
+class DrawSizeTest : public testing::TestWithParam<DrawSizeCase> {
+  protected:
+    void TearDown() override {
+        render_set_framebuffer(window_width, window_height);
+    }
+};
+
+// A frame is drawn at the picture's own size where the framebuffer holds it, and at the
+// picture's fit where it does not, so nothing of it is cut away.
+TEST_P(DrawSizeTest, DrawsAtThePicturesSizeOrTheFitOfASmallerFramebuffer) {
+    const DrawSizeCase &c = GetParam();
+    render_set_framebuffer(c.framebuffer_width, c.framebuffer_height);
+    EXPECT_EQ(draw_width, c.draw_width);
+    EXPECT_EQ(draw_height, c.draw_height);
+    // Where it is drawn is never beyond the framebuffer, nor beyond the fit it is shown at.
+    const PictureFit fit = fit_picture(c.framebuffer_width, c.framebuffer_height);
+    EXPECT_LE(draw_width, c.framebuffer_width);
+    EXPECT_LE(draw_height, c.framebuffer_height);
+    EXPECT_LE(draw_width, std::max(fit.width, window_width));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Framebuffers, DrawSizeTest,
+    testing::Values(DrawSizeCase{640, 480, 640, 480}, DrawSizeCase{1920, 1080, 640, 480},
+                    DrawSizeCase{640, 1000, 640, 480},
+                    // Smaller either way: the fit, shape kept.
+                    DrawSizeCase{320, 240, 320, 240}, DrawSizeCase{700, 400, 533, 400},
+                    DrawSizeCase{400, 900, 400, 300}, DrawSizeCase{639, 480, 639, 479}));
+
+TEST(DrawSize, AnEmptyFramebufferKeepsTheLastSize) {
+    render_set_framebuffer(320, 240);
+    render_set_framebuffer(0, 0);
+    render_set_framebuffer(640, 0);
+    EXPECT_EQ(draw_width, 320);
+    EXPECT_EQ(draw_height, 240);
+    render_set_framebuffer(window_width, window_height);
+}
+
 // ----------------------------------------------------------------------------------------------
 // present_picture on the test's 640 x 480 window, told that the framebuffer is smaller, so the
 // whole scaled result can be read back.
@@ -45,9 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 class PresentPictureTest : public GlTest {
   protected:
-    // The picture: red left half, green right half, a blue top row band.
+    void TearDown() override {
+        render_set_framebuffer(window_width, window_height);
+    }
+    // The picture, drawn where frames are drawn: red left half, green right half, a blue top row
+    // band.
     void draw_test_picture() {
-        glViewport(0, 0, window_width, window_height);
+        glViewport(0, 0, draw_width, draw_height);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(0, window_width, 0, window_height, -1, 1);
@@ -95,6 +144,27 @@ TEST_F(PresentPictureTest, ScalesThePictureIntoItsPlaceWithBlackBars) {
     expect_pixel(480, 120, 0, 0, 0);
     expect_pixel(639, 239, 0, 0, 0);
     expect_pixel(320, 300, 0, 0, 0);
+}
+
+// On a framebuffer smaller than the picture the frame is drawn at its fit's size and moved into
+// place texel for pixel: the colours' edges stay sharp.
+TEST_F(PresentPictureTest, MovesAFrameDrawnSmallerIntoItsPlace) {
+    render_set_framebuffer(600, 240);
+    ASSERT_EQ(draw_width, 320);
+    draw_test_picture();
+    present_picture(fit_picture(600, 240), 600, 240);
+    // 320 x 240 from x = 140; the halves meet at x = 300, the band starts at y = 200.
+    for (int y : {0, 100, 199}) {
+        expect_pixel(140, y, 255, 0, 0);
+        expect_pixel(299, y, 255, 0, 0);
+        expect_pixel(300, y, 0, 255, 0);
+        expect_pixel(459, y, 0, 255, 0);
+    }
+    expect_pixel(140, 200, 0, 0, 255);
+    expect_pixel(459, 239, 0, 0, 255);
+    expect_pixel(139, 100, 0, 0, 0);
+    expect_pixel(460, 100, 0, 0, 0);
+    expect_pixel(300, 240, 0, 0, 0);
 }
 
 TEST_F(PresentPictureTest, LeavesThePictureAloneOnAFramebufferOfItsOwnSize) {
@@ -150,6 +220,35 @@ TEST_F(PresentPictureTest, LeavesTheGlStateAsItFoundIt) {
     glClearColor(0, 0, 0, 0);
 }
 
+// Whatever alpha the frame's blending left, the framebuffer reaches the compositor opaque, with
+// its colours and the caller's GL state untouched.
+TEST_F(PresentPictureTest, MakesTheFramebufferOpaque) {
+    GLint alpha_bits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alpha_bits);
+    ASSERT_GT(alpha_bits, 0) << "the test window has no alpha to make opaque";
+    glClearColor(0.2f, 0.4f, 0.6f, 0.25f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 10, 10);
+    render_make_opaque();
+    for (auto [x, y] : {std::pair{0, 0}, {320, 240}, {639, 479}}) {
+        unsigned char rgba[4];
+        read_pixel(x, y, rgba);
+        EXPECT_EQ(rgba[3], 255) << x << ", " << y;
+        EXPECT_EQ(rgba[0], 51) << x << ", " << y;
+        EXPECT_EQ(rgba[2], 153) << x << ", " << y;
+    }
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(clear[3], 0.25f);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+}
+
 // ----------------------------------------------------------------------------------------------
 // The kept frame: the picture comes back pixel for pixel, over whatever state the frame before
 // left.
@@ -193,7 +292,12 @@ void leave_frame_state() {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-class KeptFrame : public GlTest {};
+class KeptFrame : public GlTest {
+  protected:
+    void TearDown() override {
+        render_set_framebuffer(window_width, window_height);
+    }
+};
 
 TEST_F(KeptFrame, ComesBackPixelForPixel) {
     for (int seed : {0, 77}) {
@@ -220,6 +324,29 @@ TEST_F(KeptFrame, ComesBackAfterTheScaledPicture) {
     render_keep_frame();
     present_picture(fit_picture(320, 240), 320, 240);
     ASSERT_NE(picture(), kept);
+    render_restore_frame();
+    EXPECT_EQ(picture(), kept);
+}
+
+// A window resized while the frame is kept (the lost or the paused screen): the frame comes back
+// scaled to the new size, each stripe in its place.
+TEST_F(KeptFrame, ComesBackScaledAfterAResize) {
+    paint_picture(9);
+    const std::vector<unsigned char> kept = picture();
+    render_keep_frame();
+    leave_frame_state();
+    render_set_framebuffer(320, 240);
+    render_restore_frame();
+    const std::vector<unsigned char> shown = picture();
+    for (int stripe = 0; stripe < 8; stripe++) {
+        const size_t was = (static_cast<size_t>(240) * 640 + stripe * 80 + 40) * 3;
+        const size_t now = (static_cast<size_t>(120) * 640 + stripe * 40 + 20) * 3;
+        for (int c = 0; c < 3; c++) {
+            EXPECT_EQ(shown[now + c], kept[was + c]) << "stripe " << stripe;
+        }
+    }
+    // And at the old size again, pixel for pixel.
+    render_set_framebuffer(window_width, window_height);
     render_restore_frame();
     EXPECT_EQ(picture(), kept);
 }

@@ -63,6 +63,13 @@ INSTANTIATE_TEST_SUITE_P(
             "later_wins", {"--windowed", "--fullscreen"}, RUN, START_FULLSCREEN, false, nullptr},
         OptionsCase{"help", {"--help"}, OPTIONS_HELP, ASK, false, nullptr},
         OptionsCase{"version", {"--version"}, OPTIONS_VERSION, ASK, false, nullptr},
+        OptionsCase{"short_help", {"-h"}, OPTIONS_HELP, ASK, false, nullptr},
+        OptionsCase{"short_version", {"-V"}, OPTIONS_VERSION, ASK, false, nullptr},
+        OptionsCase{
+            "short_help_after_others", {"--quiet", "-h", "-x"}, OPTIONS_HELP, ASK, false, nullptr},
+        // The short options are these two letters, in this case.
+        OptionsCase{"lower_v", {"-v"}, OPTIONS_UNKNOWN, ASK, false, "-v"},
+        OptionsCase{"upper_h", {"-H"}, OPTIONS_UNKNOWN, ASK, false, "-H"},
         OptionsCase{
             "help_after_others", {"--windowed", "--help"}, OPTIONS_HELP, ASK, false, nullptr},
         OptionsCase{"unknown", {"--window"}, OPTIONS_UNKNOWN, ASK, false, "--window"},
@@ -94,7 +101,8 @@ TEST(UsageTest, NamesEveryOption) {
     std::fclose(out);
     const std::string usage(text, size);
     std::free(text);
-    for (const char *option : {"--windowed", "--fullscreen", "--quiet", "--help", "--version"}) {
+    for (const char *option :
+         {"--windowed", "--fullscreen", "--quiet", "-h", "--help", "-V", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -2,41 +2,27 @@
 // temporary-and-rename write and its failures, and a run's peak becoming the stored best.
 #include <gtest/gtest.h>
 
-#include <cerrno>             // Required for: errno
-#include <csignal>            // Required for: signal, SIGKILL, SIGXFSZ, SIGALRM
-#include <cstdio>             // Required for: std::fprintf
-#include <cstdlib>            // Required for: setenv, unsetenv, getenv
-#include <fcntl.h>            // Required for: open
-#include <filesystem>         // Required for: std::filesystem::remove_all, permissions
-#include <fstream>            // Required for: std::ifstream, std::ofstream
-#include <linux/capability.h> // Required for: CAP_DAC_OVERRIDE, the capget/capset records
-#include <optional>           // Required for: std::optional
-#include <random>             // Required for: std::mt19937
-#include <sstream>            // Required for: std::stringstream
-#include <string>             // Required for: std::string
-#include <sys/resource.h>     // Required for: setrlimit, RLIMIT_FSIZE
-#include <sys/stat.h>         // Required for: stat, mkfifo, chmod, umask
-#include <sys/syscall.h>      // Required for: SYS_capget, SYS_capset
-#include <sys/wait.h>         // Required for: waitpid
-#include <unistd.h>           // Required for: fork, _exit, symlink, usleep, pipe
-#include <vector>             // Required for: std::vector
+#include <cerrno>         // Required for: errno
+#include <csignal>        // Required for: signal, SIGKILL, SIGXFSZ, SIGALRM
+#include <cstdio>         // Required for: std::fprintf
+#include <cstdlib>        // Required for: setenv, unsetenv, getenv
+#include <fcntl.h>        // Required for: open
+#include <filesystem>     // Required for: std::filesystem::remove_all, permissions
+#include <optional>       // Required for: std::optional
+#include <random>         // Required for: std::mt19937
+#include <string>         // Required for: std::string
+#include <sys/resource.h> // Required for: setrlimit, RLIMIT_FSIZE
+#include <sys/stat.h>     // Required for: stat, mkfifo, chmod, umask
+#include <sys/wait.h>     // Required for: waitpid
+#include <unistd.h>       // Required for: fork, _exit, symlink, usleep, pipe
+#include <vector>         // Required for: std::vector
 
 #include "shell/best.h"
-#include "tests/support/files.h"
 #include "shell/stored_file.h"
+#include "tests/support/as_player.h"
+#include "tests/support/files.h"
 
 namespace {
-
-std::string read_text(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_text(const std::string &path, const std::string &text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 int count_lines(const std::string &text) {
     int n = 0;
@@ -44,32 +30,6 @@ int count_lines(const std::string &text) {
         n += c == '\n';
     }
     return n;
-}
-
-// Root passes every permission check; a forked child gives up those powers so that a mode of
-// 0000 or 0500 means to it what it means to a player.
-void drop_permission_override() {
-    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (syscall(SYS_capget, &header, data) != 0) {
-        return;
-    }
-    const unsigned drop =
-        (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
-    data[0].effective &= ~drop;
-    syscall(SYS_capset, &header, data);
-}
-
-// Runs work in a forked child without permission overrides; its exit status comes back.
-template <typename Work> int in_child(Work work) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        drop_permission_override();
-        _exit(work());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // A private folder, with XDG_DATA_HOME and HOME saved and put back. A FIFO or device read that

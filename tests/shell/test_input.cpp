@@ -19,10 +19,14 @@ namespace {
 
 // The state the callbacks keep, as start-up leaves it before the first event.
 void reset_input_state() {
-    volume = 150;
+    volume = VOLUME_DEFAULT;
     input_disable_key_repeat();
     mouse_x = 0;
     mouse_y = 0;
+    window_focus = {false, false, 0.0};
+    input_lower_music(false);
+    input_frame();
+    input_take_mode_switch();
 }
 
 class InputTest : public testing::Test {
@@ -68,12 +72,6 @@ INSTANTIATE_TEST_SUITE_P(
                                      ClampCase{INT_MAX, INT_MIN, 640, 0}),
                      testing::Values(WINDOW_MODE_FULLSCREEN, WINDOW_MODE_WINDOW)));
 
-TEST_F(InputTest, WindowSizeCallbackWithoutAWindowDoesNothing) {
-    window_size_callback(800, 600);
-    window_size_callback(0, 0);
-    EXPECT_EQ(window, nullptr);
-}
-
 // ----------------------------------------------------------------------------------------------
 // The volume keys.
 // ----------------------------------------------------------------------------------------------
@@ -98,7 +96,7 @@ TEST_P(KeyEventTest, StepsTheVolumeWithinItsBounds) {
     ASSERT_EQ(song, nullptr);
     for (const Step &s : c.steps) {
         for (int i = 0; i < s.times; i++) {
-            key_callback(s.key, s.action);
+            key_callback(s.key, s.action, 0);
         }
     }
     EXPECT_EQ(volume, c.volume);
@@ -147,13 +145,179 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InputTest, EveryStepOfAFullSweepIsThree) {
     for (int i = 1; i <= 50; i++) {
-        key_callback(F1, PRESS);
+        key_callback(F1, PRESS, 0);
         EXPECT_EQ(volume, 150 - 3 * i);
     }
     for (int i = 1; i <= 85; i++) {
-        key_callback(F2, i == 1 ? PRESS : REPEAT);
+        key_callback(F2, i == 1 ? PRESS : REPEAT, 0);
         EXPECT_EQ(volume, 3 * i);
     }
+}
+
+// ----------------------------------------------------------------------------------------------
+// The keys that act once per press: P for the pause, F11 and Alt+Enter for the other mode.
+// ----------------------------------------------------------------------------------------------
+
+struct ModKey {
+    int key, action, mods;
+};
+
+struct OncePerPressCase {
+    const char *name;
+    std::vector<ModKey> keys;
+    bool pause_key;
+    bool mode_switch;
+};
+
+class OncePerPressTest : public InputTest, public testing::WithParamInterface<OncePerPressCase> {};
+
+TEST_P(OncePerPressTest, KeepsThePressForTheNextFrame) {
+    const OncePerPressCase &c = GetParam();
+    for (const ModKey &k : c.keys) {
+        key_callback(k.key, k.action, k.mods);
+    }
+    EXPECT_EQ(input_frame().pause_key, c.pause_key);
+    EXPECT_EQ(input_take_mode_switch(), c.mode_switch);
+    // Taken once: the next frame has neither.
+    EXPECT_FALSE(input_frame().pause_key);
+    EXPECT_FALSE(input_take_mode_switch());
+    EXPECT_EQ(volume, VOLUME_DEFAULT);
+}
+
+constexpr int ALT = GLFW_MOD_ALT;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, OncePerPressTest,
+    testing::Values(
+        OncePerPressCase{"p", {{GLFW_KEY_P, PRESS, 0}}, true, false},
+        OncePerPressCase{"p_with_shift", {{GLFW_KEY_P, PRESS, GLFW_MOD_SHIFT}}, true, false},
+        OncePerPressCase{"p_twice", {{GLFW_KEY_P, PRESS, 0}, {GLFW_KEY_P, PRESS, 0}}, true, false},
+        // Holding P, or letting it go, is no new press.
+        OncePerPressCase{
+            "p_held", {{GLFW_KEY_P, REPEAT, 0}, {GLFW_KEY_P, REPEAT, 0}}, false, false},
+        OncePerPressCase{"p_released", {{GLFW_KEY_P, RELEASE, 0}}, false, false},
+        OncePerPressCase{"f11", {{GLFW_KEY_F11, PRESS, 0}}, false, true},
+        OncePerPressCase{"f11_held", {{GLFW_KEY_F11, REPEAT, 0}}, false, false},
+        OncePerPressCase{"alt_enter", {{GLFW_KEY_ENTER, PRESS, ALT}}, false, true},
+        OncePerPressCase{"alt_keypad_enter", {{GLFW_KEY_KP_ENTER, PRESS, ALT}}, false, true},
+        OncePerPressCase{
+            "alt_shift_enter", {{GLFW_KEY_ENTER, PRESS, ALT | GLFW_MOD_SHIFT}}, false, true},
+        OncePerPressCase{"alt_enter_held", {{GLFW_KEY_ENTER, REPEAT, ALT}}, false, false},
+        OncePerPressCase{"enter_alone", {{GLFW_KEY_ENTER, PRESS, 0}}, false, false},
+        OncePerPressCase{
+            "control_enter", {{GLFW_KEY_ENTER, PRESS, GLFW_MOD_CONTROL}}, false, false},
+        OncePerPressCase{"alt_alone", {{GLFW_KEY_LEFT_ALT, PRESS, ALT}}, false, false},
+        OncePerPressCase{"f10", {{GLFW_KEY_F10, PRESS, 0}}, false, false},
+        OncePerPressCase{"both", {{GLFW_KEY_P, PRESS, 0}, {GLFW_KEY_F11, PRESS, 0}}, true, true}),
+    [](const testing::TestParamInfo<OncePerPressCase> &i) { return std::string(i.param.name); });
+
+// ----------------------------------------------------------------------------------------------
+// The focus: which presses count, and the losses of the focus kept for the next frame.
+// ----------------------------------------------------------------------------------------------
+
+// One window event at a time in seconds: a focus change, an iconify, or a button event.
+struct WindowEvent {
+    enum Kind { GAIN, LOSE, ICONIFY, RESTORE, LEFT_DOWN, LEFT_UP, RIGHT_DOWN } kind;
+    double at;
+};
+
+struct FocusCase {
+    const char *name;
+    std::vector<WindowEvent> events;
+    bool press;
+    bool lost_focus;
+};
+
+class FocusTest : public InputTest, public testing::WithParamInterface<FocusCase> {};
+
+TEST_P(FocusTest, CountsEveryPressButTheOneThatGaveTheFocus) {
+    const FocusCase &c = GetParam();
+    for (const WindowEvent &e : c.events) {
+        switch (e.kind) {
+            case WindowEvent::GAIN:
+            case WindowEvent::LOSE:
+                focus_callback(e.kind == WindowEvent::GAIN, e.at);
+                break;
+            case WindowEvent::ICONIFY:
+            case WindowEvent::RESTORE:
+                iconify_callback(e.kind == WindowEvent::ICONIFY);
+                break;
+            case WindowEvent::LEFT_DOWN:
+            case WindowEvent::LEFT_UP:
+                mouse_button_callback(GLFW_MOUSE_BUTTON_LEFT,
+                                      e.kind == WindowEvent::LEFT_DOWN ? PRESS : RELEASE, e.at);
+                break;
+            case WindowEvent::RIGHT_DOWN:
+                mouse_button_callback(GLFW_MOUSE_BUTTON_RIGHT, PRESS, e.at);
+                break;
+        }
+    }
+    const ScreenInput input = input_frame();
+    EXPECT_EQ(input.press, c.press);
+    EXPECT_EQ(input.lost_focus, c.lost_focus);
+    const ScreenInput next = input_frame();
+    EXPECT_FALSE(next.press);
+    EXPECT_FALSE(next.lost_focus);
+}
+
+using E = WindowEvent;
+constexpr double GRACE = FOCUS_CLICK_SECONDS;
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, FocusTest,
+    testing::Values(
+        // Without a window manager the window may never get the focus: every press counts, and
+        // nothing is lost.
+        FocusCase{"never_focused", {{E::LEFT_DOWN, 5.0}}, true, false},
+        FocusCase{"never_focused_lose", {{E::LOSE, 5.0}}, false, false},
+        FocusCase{"focused_long_before", {{E::GAIN, 1.0}, {E::LEFT_DOWN, 5.0}}, true, false},
+        // The click that gives the window the focus comes just after it.
+        FocusCase{"focusing_click", {{E::GAIN, 5.0}, {E::LEFT_DOWN, 5.0}}, false, false},
+        FocusCase{
+            "within_the_grace", {{E::GAIN, 5.0}, {E::LEFT_DOWN, 5.0 + GRACE - 0.01}}, false, false},
+        FocusCase{"after_the_grace", {{E::GAIN, 5.0}, {E::LEFT_DOWN, 5.0 + GRACE}}, true, false},
+        // A second focus event while focused does not restart the grace.
+        FocusCase{
+            "gained_again", {{E::GAIN, 1.0}, {E::GAIN, 5.0}, {E::LEFT_DOWN, 5.0}}, true, false},
+        FocusCase{"lost", {{E::GAIN, 1.0}, {E::LOSE, 5.0}}, false, true},
+        FocusCase{"lost_twice", {{E::GAIN, 1.0}, {E::LOSE, 5.0}, {E::LOSE, 6.0}}, false, true},
+        // A press with no focus change before it: the keyboard's focus went elsewhere, but the
+        // press came to the window all the same (no window manager to give it the focus).
+        FocusCase{
+            "press_unfocused", {{E::GAIN, 1.0}, {E::LOSE, 2.0}, {E::LEFT_DOWN, 5.0}}, true, true},
+        FocusCase{"refocused_by_the_click",
+                  {{E::GAIN, 1.0}, {E::LOSE, 2.0}, {E::GAIN, 5.0}, {E::LEFT_DOWN, 5.01}},
+                  false,
+                  true},
+        FocusCase{"refocused_then_pressed",
+                  {{E::GAIN, 1.0}, {E::LOSE, 2.0}, {E::GAIN, 5.0}, {E::LEFT_DOWN, 6.0}},
+                  true,
+                  true},
+        // Iconified: away, with or without the focus before.
+        FocusCase{"iconified", {{E::ICONIFY, 5.0}}, false, true},
+        FocusCase{"restored", {{E::GAIN, 1.0}, {E::RESTORE, 5.0}}, false, false},
+        // Only presses of the left button.
+        FocusCase{"right_button", {{E::GAIN, 1.0}, {E::RIGHT_DOWN, 5.0}}, false, false},
+        FocusCase{"release", {{E::GAIN, 1.0}, {E::LEFT_UP, 5.0}}, false, false},
+        FocusCase{"press_and_release",
+                  {{E::GAIN, 1.0}, {E::LEFT_DOWN, 5.0}, {E::LEFT_UP, 5.05}},
+                  true,
+                  false}),
+    [](const testing::TestParamInfo<FocusCase> &i) { return std::string(i.param.name); });
+
+// ----------------------------------------------------------------------------------------------
+// The music's level: a third of the volume while lowered, the volume keys still heard.
+// ----------------------------------------------------------------------------------------------
+
+TEST_F(InputTest, LoweredMusicPlaysAtAThirdOfTheVolume) {
+    EXPECT_EQ(music_level(), VOLUME_DEFAULT);
+    input_lower_music(true);
+    EXPECT_EQ(music_level(), VOLUME_DEFAULT / 3);
+    key_callback(GLFW_KEY_F2, PRESS, 0);
+    EXPECT_EQ(volume, VOLUME_DEFAULT + 3);
+    EXPECT_EQ(music_level(), (VOLUME_DEFAULT + 3) / 3);
+    input_lower_music(false);
+    EXPECT_EQ(music_level(), VOLUME_DEFAULT + 3);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -178,12 +342,6 @@ class WindowInputTest : public InputTest {
             glfwDestroyWindow(test_window);
         }
         InputTest::TearDown();
-    }
-    void expect_size(int w, int h) {
-        int width = 0, height = 0;
-        glfwGetWindowSize(test_window, &width, &height);
-        EXPECT_EQ(width, w);
-        EXPECT_EQ(height, h);
     }
     // Runs an xdotool command against the window.
     void xdotool(const std::string &args) {
@@ -243,35 +401,18 @@ INSTANTIATE_TEST_SUITE_P(
         WriteBackCase{"window_inside", WINDOW_MODE_WINDOW, 200, 300, 100, 100}),
     [](const testing::TestParamInfo<WriteBackCase> &i) { return std::string(i.param.name); });
 
-struct SizeCase {
-    int width, height;
-};
-
-class WindowSizeTest : public WindowInputTest, public testing::WithParamInterface<SizeCase> {};
-
-TEST_P(WindowSizeTest, SnapsTheWindowBackTo640x480) {
-    const SizeCase &c = GetParam();
-    window_mode = WINDOW_MODE_WINDOW;
-    glfwSetWindowSize(test_window, c.width, c.height);
-    expect_size(c.width, c.height);
-    window_size_callback(c.width, c.height);
-    expect_size(640, 480);
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, WindowSizeTest,
-                         testing::Values(SizeCase{800, 600}, SizeCase{320, 200}, SizeCase{641, 480},
-                                         SizeCase{640, 480}));
-
-TEST_F(WindowInputTest, RegisteringReportsThePointerAndSizeAtOnce) {
+TEST_F(WindowInputTest, RegisteringReportsThePointerAndTheFocusAtOnce) {
     window_mode = WINDOW_MODE_WINDOW;
     glfwSetCursorPos(test_window, 123, 45);
-    glfwSetWindowSize(test_window, 700, 500);
+    glfwFocusWindow(test_window);
+    ASSERT_TRUE(poll_until([this] { return glfwGetWindowAttrib(test_window, GLFW_FOCUSED); }));
     mouse_x = -1;
     mouse_y = -1;
     input_register_callbacks();
     EXPECT_EQ(mouse_x, 123.0f);
     EXPECT_EQ(mouse_y, 45.0f);
-    expect_size(640, 480);
+    EXPECT_TRUE(window_focus.ever);
+    EXPECT_TRUE(window_focus.now);
 }
 
 TEST_F(WindowInputTest, EventsFromTheWindowReachTheCallbacks) {
@@ -291,6 +432,43 @@ TEST_F(WindowInputTest, EventsFromTheWindowReachTheCallbacks) {
     EXPECT_TRUE(key_repeat);
     xdotool("key --window " + id + " F1 F1");
     EXPECT_TRUE(poll_until([] { return volume == 147; })) << "volume " << volume;
+
+    // P, F11 and a press of the button, each kept for the next frame.
+    ScreenInput seen = {};
+    auto gather = [&seen] {
+        const ScreenInput in = input_frame();
+        seen.pause_key = seen.pause_key || in.pause_key;
+        seen.press = seen.press || in.press;
+        return seen.pause_key;
+    };
+    xdotool("key --window " + id + " p");
+    EXPECT_TRUE(poll_until(gather));
+    xdotool("key --window " + id + " F11");
+    EXPECT_TRUE(poll_until([] { return input_take_mode_switch(); }));
+    xdotool("mousedown 1");
+    EXPECT_TRUE(poll_until([&] {
+        gather();
+        return seen.press && input_frame().button;
+    }));
+    xdotool("mouseup 1");
+    EXPECT_TRUE(poll_until([] { return !input_frame().button; }));
+}
+
+// Another window taking the focus is a loss of it, kept for the next frame.
+TEST_F(WindowInputTest, AnotherWindowTakingTheFocusIsKept) {
+    input_register_callbacks();
+    glfwFocusWindow(test_window);
+    ASSERT_TRUE(poll_until([] { return window_focus.now; }));
+    GLFWwindow *other = glfwCreateWindow(200, 100, "Skerrow input test, other", nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    glfwFocusWindow(other);
+    bool lost = false;
+    EXPECT_TRUE(poll_until([&lost] {
+        lost = lost || input_frame().lost_focus;
+        return lost;
+    }));
+    EXPECT_FALSE(window_focus.now);
+    glfwDestroyWindow(other);
 }
 
 } // namespace

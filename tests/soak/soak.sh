@@ -30,7 +30,7 @@ random() {
 
 # One random burst of input; never Escape.
 random_input() {
-    case $(random 10) in
+    case $(random 12) in
         0 | 1 | 2)
             # Anywhere on the screen, inside the window or beyond its right and bottom edges.
             xdotool mousemove "$(random 900)" "$(random 700)"
@@ -53,6 +53,14 @@ random_input() {
             xdotool keydown F2
             sleep 0.$(random 10)
             xdotool keyup F2
+            ;;
+        10)
+            # A pause, which a later P or click ends.
+            xdotool key p
+            ;;
+        11)
+            # Now and then the other mode, and back later.
+            [ "$(random 4)" = 0 ] && xdotool key F11
             ;;
     esac
 }

@@ -242,11 +242,28 @@ TEST_F(ViewerTest, MapInfoGivesTheReadersRecord) {
     }
 }
 
-// Whatever the reader accepts is opened and drawn, a map without cells to show too.
+// Whatever the reader accepts is opened and drawn, a map without cells to show too: the map's
+// place holds nothing but its background, and the status band below it names the map in text.
 TEST_F(ViewerTest, SparseMapsAreDrawn) {
     for (const std::string &path : sparse_maps(*this)) {
         SCOPED_TRACE(path);
-        picture(MAPVIEW_PATH, {path});
+        const Picture p = picture(MAPVIEW_PATH, {path});
+        const unsigned char *background = p.at(2, 2);
+        for (auto [x, y] : {std::pair{637, 2},
+                            {320, 200},
+                            {2, VIEWER_CONTENT_HEIGHT - 3},
+                            {637, VIEWER_CONTENT_HEIGHT - 3}}) {
+            EXPECT_EQ(colour_distance(p.at(x, y), background), 0) << x << "," << y;
+        }
+        const unsigned char *band = p.at(637, p.height - 2);
+        EXPECT_GT(colour_distance(band, background), 0) << "no band below the map";
+        int text = 0;
+        for (int y = VIEWER_CONTENT_HEIGHT; y < p.height; y++) {
+            for (int x = 0; x < p.width; x++) {
+                text += colour_distance(p.at(x, y), band) > 150 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(text, 200) << "no text in the status band";
     }
 }
 

@@ -1,6 +1,6 @@
 // The page's runs have the desktop game's layouts: with ?layout each run's start writes its
 // planets, and the first runs of a page match, run for run, the desktop build's world record for
-// its first runs (desktop_layouts, seeded from glibc's rand() as the desktop's title seeds them).
+// its first runs (desktop_layouts, seeded as the desktop's title seeds them).
 //   layout.mjs DESKTOP_LAYOUTS
 import {execFileSync} from 'node:child_process';
 

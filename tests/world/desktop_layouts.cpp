@@ -1,10 +1,11 @@
 // Writes the layouts of the desktop game's first runs, one "planet I X Y SIZE" line per planet,
-// each run seeded from the C library's rand() as the title screen seeds it.
+// each run seeded as the title screen seeds it.
 //   desktop_layouts RUNS
+#include "shell/layout_seed.h"
 #include "world/world.h"
 
 #include <cstdio>  // Required for: std::fprintf
-#include <cstdlib> // Required for: std::atoi, std::rand
+#include <cstdlib> // Required for: std::atoi
 
 int main(int argc, char **argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 1;
@@ -14,7 +15,7 @@ int main(int argc, char **argv) {
     }
     world_log_layout = true;
     for (int run = 0; run < runs; run++) {
-        world_start_run(static_cast<uint32_t>(std::rand()));
+        world_start_run(layout_seed_next());
     }
     return 0;
 }

@@ -4,21 +4,21 @@
 #include <cstdint> // Required for: uint32_t
 #include <vector>  // Required for: std::vector
 
+#include "world/rng.h"
+
 // The states whose one step gives `next`: none, one or two of them.
 inline std::vector<uint32_t> rng_predecessors(uint32_t next) {
-    constexpr uint32_t A = 1588635695u;
-    constexpr uint32_t R = 1117695901u;
-    // R is odd, so it has an inverse modulo 2^32; each Newton step doubles the correct bits.
-    uint32_t r_inverse = R;
+    // RNG_R is odd, so it has an inverse modulo 2^32; each Newton step doubles the correct bits.
+    uint32_t r_inverse = RNG_R;
     for (int i = 0; i < 5; i++) {
-        r_inverse *= 2u - R * r_inverse;
+        r_inverse *= 2u - RNG_R * r_inverse;
     }
-    // A step maps s = 2 hi + lo to A lo - R hi (mod 2^32), with hi below 2^31.
+    // A step maps s = RNG_Q hi + lo to RNG_A lo - RNG_R hi (mod 2^32), with hi below 2^32 / RNG_Q.
     std::vector<uint32_t> found;
-    for (uint32_t lo = 0; lo < 2; lo++) {
-        const uint32_t hi = (A * lo - next) * r_inverse;
-        if (hi < 0x80000000u) {
-            found.push_back(hi * 2u + lo);
+    for (uint32_t lo = 0; lo < RNG_Q; lo++) {
+        const uint32_t hi = (RNG_A * lo - next) * r_inverse;
+        if (hi <= 0xffffffffu / RNG_Q) {
+            found.push_back(hi * RNG_Q + lo);
         }
     }
     return found;

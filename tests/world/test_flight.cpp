@@ -291,20 +291,25 @@ TEST_F(Flight, RestingOnTheFloor) {
     float last_dy = 0.0f;
     float last_distance = world.distance_run;
     float last_planet_y = world.planets[6].sprite.y;
+    float last_scroll = 0.0f;
     for (int frame = 0; frame < 60; frame++) {
         SCOPED_TRACE(frame);
         steps(1, 1.0f / 30);
         EXPECT_EQ(world.sat_sprite.y, 100.0f);
         EXPECT_LT(world.step_dy, last_dy);
         EXPECT_FLOAT_EQ(world.distance_run, last_distance + world.step_dy);
-        // Set before the clamp, from a height below the floor.
-        EXPECT_FLOAT_EQ(world.scroll_speed, (100.0f + world.step_dy - 160.0f) / 50.0f);
+        // The scroll is set before the floor holds the satellite, from the height it fell to:
+        // it keeps falling, where a scroll from the held height would stay the same.
+        if (frame > 0) {
+            EXPECT_LT(world.scroll_speed, last_scroll);
+        }
         // The planets rise on the screen faster every frame.
         const float planet_y = world.planets[6].sprite.y;
         EXPECT_LT(planet_y - last_planet_y, 0.0f);
         last_dy = world.step_dy;
         last_distance = world.distance_run;
         last_planet_y = planet_y;
+        last_scroll = world.scroll_speed;
     }
 }
 

@@ -6,9 +6,9 @@
 #include <cmath>     // Required for: std::fabs
 #include <cstdint>   // Required for: uint32_t
 #include <cstdio>    // Required for: std::printf
-#include <cstdlib>   // Required for: std::rand
 #include <vector>    // Required for: std::vector
 
+#include "platform/glibc_random.h"
 #include "render/screen.h"
 #include "tests/world/quiet_stdout.h"
 #include "world/flight.h"
@@ -159,10 +159,13 @@ Climb climb(uint32_t seed, float dt, int goal) {
 
 // Ten launches in a row, each caught by a planet above the one it left, with no loss between.
 TEST(Play, ScriptedPlayerClimbsTenPlanetsInARow) {
-    // The first games of every run of the program (the shell seeds with rand()), and two more.
+    // The first games of every run of the program (the shell's seeds are the sequence of glibc's
+    // unseeded rand(), which is glibc's generator seeded with 1), and two more.
     std::vector<uint32_t> seeds;
+    GlibcRandom shell_seeds;
+    glibc_random_seed(&shell_seeds, 1);
     for (int i = 0; i < 3; i++) {
-        seeds.push_back(static_cast<uint32_t>(std::rand()));
+        seeds.push_back(static_cast<uint32_t>(glibc_random_next(&shell_seeds)));
     }
     seeds.push_back(1u);
     seeds.push_back(2024u);

@@ -13,8 +13,6 @@ namespace {
 // Read during static initialisation, before any test can move the generator.
 const uint32_t state_at_program_start = rng_state;
 
-constexpr uint32_t M = 4294967291u;
-
 TEST(Rng, StartStateAndFirstSteps) {
     EXPECT_EQ(state_at_program_start, 93186752u);
 
@@ -80,7 +78,7 @@ TEST(Rng, SeedOneEntersItsCycle) {
 }
 
 TEST(Rng, StatesFromMUpGiveOneAndMore) {
-    for (uint64_t s = M; s <= 0xffffffffu; s++) {
+    for (uint64_t s = RNG_M; s <= 0xffffffffu; s++) {
         const uint32_t state = static_cast<uint32_t>(s);
         SCOPED_TRACE(state);
         const std::vector<uint32_t> seeds = rng_predecessors(state);
@@ -90,10 +88,10 @@ TEST(Rng, StatesFromMUpGiveOneAndMore) {
             const double r = rng_next();
             ASSERT_EQ(rng_state, state);
             EXPECT_GE(r, 1.0);
-            EXPECT_DOUBLE_EQ(r, static_cast<double>(state) / M);
+            EXPECT_DOUBLE_EQ(r, static_cast<double>(state) / RNG_M);
         }
     }
-    rng_seed(rng_predecessors(M)[0]);
+    rng_seed(rng_predecessors(RNG_M)[0]);
     EXPECT_EQ(rng_next(), 1.0);
     rng_seed(rng_predecessors(0xffffffffu)[0]);
     EXPECT_DOUBLE_EQ(rng_next(), 1.0000000009313226);

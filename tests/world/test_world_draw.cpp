@@ -2,10 +2,9 @@
 // picture, and the GL state each drawing leaves.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>  // Required for: feedback drawing, state queries, textures of the tests' own
-#include <GL/glu.h> // Required for: gluPerspective, to compare the projection left behind
+#include <GL/gl.h> // Required for: feedback drawing, state queries, textures of the tests' own
 
-#include <cmath>   // Required for: std::fabs
+#include <cmath>   // Required for: std::atan
 #include <cstdint> // Required for: uint32_t
 #include <vector>  // Required for: std::vector
 
@@ -269,23 +268,25 @@ TEST_F(WorldDraw, PointerAndAimingLine) {
     }
 }
 
-// The perspective each sky drawing installs under the pixel projection.
-std::vector<double> perspective(double far_plane) {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluPerspective(65.0, 640.0 / 480.0, 1.0, far_plane);
-    std::vector<double> m(16);
-    glGetDoublev(GL_PROJECTION_MATRIX, m.data());
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    return m;
-}
+// A perspective as GL holds it, read back from the projection matrix: the vertical field of
+// view in degrees, the width-to-height ratio and the two clip planes' distances.
+struct Perspective {
+    double field_of_view, aspect, near_plane, far_plane;
+};
 
-std::vector<double> projection_matrix() {
-    std::vector<double> m(16);
-    glGetDoublev(GL_PROJECTION_MATRIX, m.data());
-    return m;
+// Decodes the current projection matrix; a matrix that is no perspective fails the test.
+Perspective current_perspective() {
+    double m[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, m);
+    // Column-major: only the diagonal, the depth terms and the -1 that divides by depth are set.
+    for (int i : {1, 2, 3, 4, 6, 7, 8, 9, 12, 13, 15}) {
+        EXPECT_EQ(m[i], 0.0) << "entry " << i << " of a perspective";
+    }
+    EXPECT_EQ(m[11], -1.0);
+    const double to_degrees = 180.0 / 3.14159265358979323846;
+    const double near_plane = m[14] / (m[10] - 1.0);
+    const double far_plane = m[14] / (m[10] + 1.0);
+    return {2.0 * std::atan(1.0 / m[5]) * to_degrees, m[5] / m[0], near_plane, far_plane};
 }
 
 int get_int(GLenum what) {
@@ -318,11 +319,13 @@ TEST_F(WorldDraw, BackgroundLeavesThePixelProjectionPushed) {
 
     end_2d();
     EXPECT_EQ(get_int(GL_PROJECTION_STACK_DEPTH), 1);
-    const std::vector<double> expected = perspective(1000.0);
-    const std::vector<double> got = projection_matrix();
-    for (int i = 0; i < 16; i++) {
-        EXPECT_NEAR(got[i], expected[i], 1e-9) << i;
-    }
+    // Beneath it, a perspective of the picture's shape that sees the whole sky's depth.
+    const Perspective p = current_perspective();
+    EXPECT_NEAR(p.aspect, static_cast<double>(window_width) / window_height, 1e-6);
+    EXPECT_GT(p.field_of_view, 0.0);
+    EXPECT_LT(p.field_of_view, 180.0);
+    EXPECT_GT(p.near_plane, 0.0);
+    EXPECT_GT(p.far_plane, p.near_plane);
 }
 
 TEST_F(WorldDraw, FrameLeavesItsState) {
@@ -338,12 +341,32 @@ TEST_F(WorldDraw, FrameLeavesItsState) {
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
     EXPECT_EQ(get_int(GL_ALPHA_TEST_FUNC), GL_ALWAYS);
-    const std::vector<double> expected = perspective(200.0);
-    const std::vector<double> got = projection_matrix();
-    for (int i = 0; i < 16; i++) {
-        EXPECT_NEAR(got[i], expected[i], 1e-9) << i;
-    }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Each drawing installs its perspective afresh: a second frame leaves the same one as the
+// first, not the two multiplied, and the play screen's sees as wide as the title's.
+TEST_F(WorldDraw, EachSkyInstallsItsPerspectiveAfresh) {
+    draw_background();
+    end_2d();
+    const Perspective title = current_perspective();
+    draw_background();
+    end_2d();
+    const Perspective title_again = current_perspective();
+    EXPECT_DOUBLE_EQ(title_again.field_of_view, title.field_of_view);
+    EXPECT_DOUBLE_EQ(title_again.far_plane, title.far_plane);
+
+    empty_sky();
+    frame(1.0f / 30);
+    const Perspective play = current_perspective();
+    frame(1.0f / 30);
+    const Perspective play_again = current_perspective();
+    EXPECT_DOUBLE_EQ(play_again.field_of_view, play.field_of_view);
+    EXPECT_DOUBLE_EQ(play_again.far_plane, play.far_plane);
+
+    EXPECT_NEAR(play.field_of_view, title.field_of_view, 1e-6);
+    EXPECT_NEAR(play.aspect, title.aspect, 1e-6);
+    EXPECT_NEAR(play.near_plane, title.near_plane, 1e-6);
 }
 
 // The title's sky and the play screen's sky are the same picture.

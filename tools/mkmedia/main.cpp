@@ -1,4 +1,5 @@
-// Entry of the media generator: mkmedia OUTPUT_DIR writes OUTPUT_DIR/media/*.tga and lucy.XM;
+// Entry of the media generator: mkmedia OUTPUT_DIR writes OUTPUT_DIR/media/*.tga, lucy.XM and the
+// window's icons OUTPUT_DIR/icons/*.png;
 // mkmedia --icon SIZE FILE writes the program's icon of SIZE x SIZE pixels as a PNG;
 // mkmedia --samples OUTPUT_DIR writes the viewers' sample map and mesh into OUTPUT_DIR/samples.
 
@@ -8,6 +9,16 @@
 #include <cstdlib>    // Required for: std::strtol
 #include <sys/stat.h> // Required for: mkdir
 #include <utility>    // Required for: std::pair
+
+// The window's icons, as the game reads them.
+struct IconFile {
+    int size;
+    const char *file;
+};
+static const IconFile icon_files[] = {
+#define MEDIA_ICON(size, file) {size, file},
+#include "render/media_files.inc"
+};
 
 // Icons are drawn for the hicolor theme's sizes; nothing sensible is smaller or larger.
 static constexpr long ICON_MIN_SIZE = 16;
@@ -66,6 +77,14 @@ int main(int argc, char **argv) {
     if (!write_music(out + "/lucy.XM")) {
         std::fprintf(stderr, "mkmedia: cannot write %s/lucy.XM\n", out.c_str());
         return 1;
+    }
+    for (const IconFile &icon : icon_files) {
+        const std::string path = out + "/" + icon.file;
+        mkdir(path.substr(0, path.rfind('/')).c_str(), 0755);
+        if (!write_icon(icon.size, path)) {
+            std::fprintf(stderr, "mkmedia: cannot write %s\n", path.c_str());
+            return 1;
+        }
     }
     return 0;
 }

@@ -1,0 +1,67 @@
+// The player's settings, kept between runs of the program in $XDG_CONFIG_HOME/skerrow/settings
+// (or ~/.config/skerrow/settings): one key=value a line, volume=N (0 to 255) and
+// mode=window or mode=fullscreen; lines of other keys are kept as they are.
+#pragma once
+
+#include <climits> // Required for: PATH_MAX
+#include <cstddef> // Required for: size_t
+
+// The longest settings file read: a few lines of keys take a few dozen bytes.
+constexpr size_t SETTINGS_MAX_BYTES = 4096;
+
+struct Settings {
+    int volume;      // the music's volume, 0 to 255
+    bool fullscreen; // full screen, else a window
+};
+
+// Where the settings are kept. Only the folder's first base_length characters must exist
+// already (the home folder); the rest is made as needed. The lock file beside the settings
+// (settings.lock) keeps two copies of the game from replacing them at once.
+struct SettingsPlace {
+    char folder[PATH_MAX];
+    char file[PATH_MAX];
+    size_t base_length;
+};
+
+enum SettingsRead { SETTINGS_READ_OK, SETTINGS_READ_MISSING, SETTINGS_READ_BAD };
+
+// Told of a damaged line: its number (from 1) and what is wrong with it.
+typedef void (*SettingsReport)(int line, const char *why, void *context);
+
+// The settings a missing file gives: the starting volume, full screen.
+Settings settings_defaults();
+
+// Finds the place from XDG_CONFIG_HOME (when absolute) or HOME; false, with *why, when neither
+// serves.
+bool settings_place(SettingsPlace *place, const char **why);
+
+// Reads the file at path into text (SETTINGS_MAX_BYTES at most, then a NUL: text holds one byte
+// more) and *length; on SETTINGS_READ_BAD *why names the fault: unreadable, no regular file
+// (nothing waits on a FIFO), too large.
+SettingsRead settings_read_text(const char *path, char *text, size_t *length, const char **why);
+
+// Reads the settings in text over *settings: each known key with a valid value sets its setting,
+// a known key with another value leaves the default, and each such line, and each line that is
+// no key=value at all, is reported once. Lines of other keys are left to the writer.
+void settings_parse(const char *text, size_t length, Settings *settings, SettingsReport report,
+                    void *context);
+
+// Writes into out (out_size bytes) the file that keeps settings: the stored text's lines of other
+// keys as they are, in their places, one line of each known key where it stood first (at the
+// end when it was not there); no damaged lines. Returns the length, or 0 when out is too small.
+size_t settings_format(const char *stored, size_t stored_length, const Settings &settings,
+                       char *out, size_t out_size);
+
+// Replaces the settings at place under the lock: reads what is stored first, and writes only
+// when that reads (a missing file reads as empty) and the settings change it, through a flushed
+// temporary file renamed over it. False, with *why, when it could not; the stored file is then
+// as it was.
+bool settings_write_file(const SettingsPlace *place, const Settings &settings, const char **why);
+
+// Start-up: finds the place and reads the settings, the defaults for what is missing or damaged;
+// each damaged line, an unreadable file and a missing place are said on standard error.
+Settings settings_load();
+
+// Keeps settings in the file found by settings_load(); a failure is said on standard error, once
+// per run of the program.
+void settings_save(const Settings &settings);
