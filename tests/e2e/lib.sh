@@ -120,7 +120,7 @@ launcher_start() {
 }
 
 # An installed game, started through its launcher $1 from another folder, runs as from its
-# build: the question, the window and its frame rate, every image and the music loaded, and
+# build: the question, the window and its frame rate, every image, icon and the music loaded, and
 # Escape ends it with 0. With $2, the window's class must be that (the desktop entry's
 # StartupWMClass, by which a dock ties the window to its menu entry).
 check_launcher_runs() {
@@ -199,11 +199,15 @@ expected_texture_lines() {
     printf 'texture:\t %s 1\n' $names
 }
 
-# Fails unless the log shows every image loaded in order.
+# Fails unless the log shows every image loaded in order, and every icon of the window's.
 check_textures_loaded() {
-    local actual
+    local actual icons
     actual=$(game_log | grep '^texture:')
     [ "$actual" = "$(expected_texture_lines)" ] || fail "texture lines differ:
+$actual"
+    icons=$(sed -n 's/^MEDIA_ICON([0-9]*, "\([^"]*\)")$/\1/p' "$SKERROW_SOURCE_DIR/render/media_files.inc")
+    actual=$(game_log | grep '^icon:')
+    [ "$actual" = "$(printf 'icon:\t %s 1\n' $icons)" ] || fail "icon lines differ:
 $actual"
 }
 
