@@ -27,6 +27,15 @@ stderr_lines() {
     grep -c "^skerrow: $1" "$E2E_DIR/game/stderr"
 }
 
+# Presses the volume key $1 once, so the settings change, and ends the game with Esc; status 0.
+change_volume_and_quit() {
+    xdotool windowfocus "$GAME_WINDOW" 2>/dev/null
+    xdotool key "$1"
+    sleep 0.3
+    quit_with_escape
+    [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS"
+}
+
 # The window's full-screen state as the window manager was asked for it.
 fullscreen_state() {
     xprop -id "$GAME_WINDOW" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN
@@ -119,11 +128,7 @@ unreadable)
         before=$(stat -c '%i %s %F' "$settings")
         SKERROW_RUNNER=$runner game_start -- --windowed
         wait_game_window
-        xdotool windowfocus "$GAME_WINDOW" 2>/dev/null
-        xdotool key F1
-        sleep 0.3
-        quit_with_escape
-        [ "$GAME_STATUS" = 0 ] || fail "$kind: exit status $GAME_STATUS"
+        change_volume_and_quit F1
         [ "$(stderr_lines "cannot read the settings in $settings: ")" = 1 ] ||
             fail "$kind: not said once: $(cat "$E2E_DIR/game/stderr")"
         [ "$(stderr_lines "cannot store the settings in $settings: ")" = 1 ] ||
@@ -145,11 +150,7 @@ readonly)
     [ "$(game_geometry)" = 640x480 ] || fail "Return opened $(game_geometry), not the kept window"
     wait_for '[ "$(audio_offset)" -gt 0 ]' 10 || fail "the game writes no audio"
     measure_span
-    xdotool windowfocus "$GAME_WINDOW" 2>/dev/null
-    xdotool key F2
-    sleep 0.3
-    quit_with_escape
-    [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS"
+    change_volume_and_quit F2
     chmod 700 "$folder"
     [ "$(stderr_lines "cannot store the settings in $settings: ")" = 1 ] ||
         fail "not said once: $(cat "$E2E_DIR/game/stderr")"
