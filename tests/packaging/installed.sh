@@ -48,7 +48,7 @@ check_desktop_entry_runs() {
 
 staged="$E2E_DIR/staged tree"
 install_to "$staged" /usr
-# The launcher's path, quoted as the Desktop Entry specification says.
+# The launcher's path, quoted as freedesktop.org's Desktop Entry rules say.
 grep -qx 'Exec="/usr/games/skerrow" --quiet' \
     "$staged/usr/share/applications/example.skerrow.Skerrow.desktop" ||
     fail "the desktop entry does not start /usr/games/skerrow"
