@@ -65,3 +65,7 @@ target_link_libraries(music_gain PRIVATE PkgConfig::OPENMPT)
 
 # Test bodies run in a child process under a memory limit and a deadline.
 add_library(skerrow_test_child STATIC ${PROJECT_SOURCE_DIR}/tests/support/child.cpp)
+
+# Programs run with their outputs captured, and their pictures read back.
+add_library(skerrow_test_programs STATIC ${PROJECT_SOURCE_DIR}/tests/support/programs.cpp)
+target_link_libraries(skerrow_test_programs PUBLIC GTest::gtest PRIVATE PkgConfig::STB)

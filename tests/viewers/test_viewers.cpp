@@ -3,46 +3,29 @@
 #include <gtest/gtest.h>
 
 #include "mesh/mesh3ds.h"
+#include "skerrow/tilemap.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
+#include "tests/support/programs.h"
 #include "tilemap/tilemap.h"
 #include "tools/formats/fmp_writer.h"
 #include "tools/formats/writer_3ds.h"
 #include "tools/mkmedia/samples.h"
 #include "tools/viewers/viewer.h"
 
-#include <csignal>     // Required for: kill, SIGKILL
-#include <cstdio>      // Required for: std::printf, rename
-#include <cstdlib>     // Required for: std::getenv, std::abs
-#include <cstring>     // Required for: std::memset, strnlen
-#include <fcntl.h>     // Required for: open
-#include <fstream>     // Required for: std::ifstream
-#include <functional>  // Required for: std::function
-#include <map>         // Required for: std::map
-#include <sstream>     // Required for: std::istringstream, std::ostringstream
-#include <stb_image.h> // Required for: stbi_load
-#include <string>      // Required for: std::string
-#include <sys/stat.h>  // Required for: mkdir, stat, lstat, chmod, umask
-#include <sys/wait.h>  // Required for: waitpid
-#include <unistd.h>    // Required for: fork, execv, dup2, mkdtemp, usleep, link, symlink, chdir
-#include <vector>      // Required for: std::vector
+#include <cstdio>     // Required for: std::printf, rename
+#include <cstdlib>    // Required for: std::getenv, std::abs
+#include <cstring>    // Required for: std::memset, strnlen
+#include <functional> // Required for: std::function
+#include <map>        // Required for: std::map
+#include <sstream>    // Required for: std::istringstream
+#include <string>     // Required for: std::string
+#include <sys/stat.h> // Required for: mkdir, stat, lstat, chmod, umask
+#include <sys/wait.h> // Required for: waitpid
+#include <unistd.h>   // Required for: fork, mkdtemp, link, symlink, chdir
+#include <vector>     // Required for: std::vector
 
 namespace {
-
-// Far longer than any run takes, also in the sanitizer build.
-constexpr int RUN_DEADLINE_MS = 60000;
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string read_text(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 std::string samples_dir() {
     const char *dir = std::getenv("SKERROW_GAME_DIR");
@@ -66,26 +49,6 @@ std::map<std::string, std::string> info_fields(const std::string &text) {
     return fields;
 }
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> px; // RGB, top row first
-
-    const unsigned char *at(int x, int y) const {
-        return &px[(static_cast<size_t>(y) * width + x) * 3];
-    }
-};
-
-Picture load_png(const std::string &path) {
-    Picture p;
-    int channels = 0;
-    unsigned char *data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
-    if (data != nullptr) {
-        p.px.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
-        stbi_image_free(data);
-    }
-    return p;
-}
-
 int colour_distance(const unsigned char *a, const unsigned char *b) {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
 }
@@ -106,38 +69,8 @@ class ViewerTest : public ::testing::Test {
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 
-    // Runs the program with the arguments, no standard input, and its outputs captured. A run
-    // that outlives the deadline (a viewer waiting on a pipe) is killed and fails the test.
     Outcome run(const char *program, const std::vector<std::string> &args) {
-        const std::string out = dir + "/stdout", err = dir + "/stderr";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            std::vector<char *> argv = {const_cast<char *>(program)};
-            for (const std::string &a : args) {
-                argv.push_back(const_cast<char *>(a.c_str()));
-            }
-            argv.push_back(nullptr);
-            dup2(open("/dev/null", O_RDONLY), 0);
-            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-            execv(program, argv.data());
-            _exit(127);
-        }
-        Outcome r;
-        int status = 0;
-        for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited++) {
-            if (waited == RUN_DEADLINE_MS / 10) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << program << " did not end within " << RUN_DEADLINE_MS << " ms";
-                break;
-            }
-            usleep(10000);
-        }
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = read_text(out);
-        r.err = read_text(err);
-        return r;
+        return run_program(program, args, dir);
     }
 
     // Runs the program with --png and the arguments and loads its picture, which must be
@@ -368,6 +301,135 @@ TEST_F(ViewerTest, MapPictureOfAnotherShapeHasBars) {
     const SampleColour c = SAMPLE_GRAPHIC_COLOURS[SG_WATER];
     const unsigned char water[3] = {c.r, c.g, c.b};
     EXPECT_LE(colour_distance(p.at(515, 20), water), 18);
+}
+
+// The colour a sample graphic fills its middle with.
+std::vector<unsigned char> graphic_colour(int graphic) {
+    const SampleColour c = SAMPLE_GRAPHIC_COLOURS[graphic];
+    return {c.r, c.g, c.b};
+}
+
+// The middle of cell (x, y) in a picture of the whole map at one pixel per block pixel.
+const unsigned char *cell_middle(const Picture &p, int x, int y) {
+    const int b = SAMPLE_BLOCK_SIZE;
+    return p.at(x * b + b / 2, y * b + b / 2);
+}
+
+const int SAMPLE_W = SAMPLE_MAP_WIDTH * SAMPLE_BLOCK_SIZE;
+const int SAMPLE_H = SAMPLE_MAP_HEIGHT * SAMPLE_BLOCK_SIZE;
+
+// --whole is the map at one pixel per block pixel, with the band below it unless --no-band;
+// --no-band alone gives the map the band's place; --size fits the whole map into another size.
+TEST_F(ViewerTest, MapWholeAndWithoutTheBand) {
+    const Picture whole =
+        picture(MAPVIEW_PATH, {"--whole", SAMPLE_MAP}, SAMPLE_W, SAMPLE_H + VIEWER_BAND_HEIGHT);
+    const Picture bare =
+        picture(MAPVIEW_PATH, {"--whole", "--no-band", SAMPLE_MAP}, SAMPLE_W, SAMPLE_H);
+    const Picture halved =
+        picture(MAPVIEW_PATH, {"--whole", "--no-band", "--size", "768x576", SAMPLE_MAP}, 768, 576);
+    for (int y = 0; y < SAMPLE_MAP_HEIGHT; y++) {
+        for (int x = 0; x < SAMPLE_MAP_WIDTH; x++) {
+            const int ground = sample_cell(0, x, y);
+            if (ground < SB_WATER || ground > SB_DIRT) {
+                continue;
+            }
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            const std::vector<unsigned char> want = graphic_colour(ground);
+            EXPECT_LE(colour_distance(cell_middle(whole, x, y), want.data()), 18);
+            EXPECT_LE(colour_distance(cell_middle(bare, x, y), want.data()), 18);
+            const int b = SAMPLE_BLOCK_SIZE / 2;
+            EXPECT_LE(colour_distance(halved.at(x * b + b / 2, y * b + b / 2), want.data()), 18);
+        }
+    }
+    // The band is what differs, and lies below the map.
+    EXPECT_NE(colour_distance(whole.at(10, SAMPLE_H + 10), bare.at(10, SAMPLE_H - 10)), 0);
+
+    // Without the band the view's lowest rows show the map's cells.
+    const Picture unbanded = picture(MAPVIEW_PATH, {"--no-band", SAMPLE_MAP});
+    const int row = (VIEWER_DESIGN_HEIGHT - 8) / SAMPLE_BLOCK_SIZE;
+    const std::vector<unsigned char> want = graphic_colour(sample_ground(0, row));
+    EXPECT_LE(colour_distance(cell_middle(unbanded, 0, row), want.data()), 18);
+}
+
+// --layer N shows that layer alone: its trees and rocks over the viewer's ground, no sea.
+TEST_F(ViewerTest, MapLayerAloneShowsNothingElse) {
+    const Picture p = picture(MAPVIEW_PATH, {"--whole", "--no-band", "--layer", "1", SAMPLE_MAP},
+                              SAMPLE_W, SAMPLE_H);
+    const std::string empty_map =
+        file("empty.fmp", map_with([](FmpWriter &w) { w.chunk("MPHD", small_header(0)); }));
+    const Picture ground = picture(MAPVIEW_PATH, {"--no-band", empty_map});
+    int shapes = 0;
+    for (int y = 0; y < SAMPLE_MAP_HEIGHT; y++) {
+        for (int x = 0; x < SAMPLE_MAP_WIDTH; x++) {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            // A corner of the cell: the trees' and rocks' graphics leave it transparent.
+            const int b = SAMPLE_BLOCK_SIZE;
+            EXPECT_EQ(colour_distance(p.at(x * b + 1, y * b + 1), ground.at(0, 0)), 0);
+            if (sample_cell(1, x, y) != SB_EMPTY) {
+                EXPECT_GT(colour_distance(cell_middle(p, x, y), ground.at(0, 0)), 60);
+                shapes++;
+            }
+        }
+    }
+    EXPECT_GT(shapes, 20);
+}
+
+// --time MS: the animations restarted, then stepped 10 times a second for MS milliseconds;
+// each lamp shows the frame the readers' own stepping gives it.
+TEST_F(ViewerTest, MapTimeStepsTheAnimationsFromTheirRestart) {
+    skr_error error;
+    for (const int ms : {0, 250, 1250, 3050}) {
+        SCOPED_TRACE(ms);
+        const Picture p = picture(
+            MAPVIEW_PATH, {"--whole", "--no-band", "--time", std::to_string(ms), SAMPLE_MAP},
+            SAMPLE_W, SAMPLE_H);
+        skr_tilemap *map = skr_tilemap_load(SAMPLE_MAP.c_str(), &error);
+        ASSERT_NE(map, nullptr) << error.message;
+        skr_tilemap_restart_anims(map);
+        for (int step = 0; step < ms / 100; step++) {
+            skr_tilemap_step_anims(map);
+        }
+        for (int n = 0; n < SAMPLE_ANIM_COUNT; n++) {
+            const int x = SAMPLE_ANIM_COLUMN + n;
+            const skr_block *shown = skr_tilemap_block_at(map, 0, x, SAMPLE_ANIM_ROW);
+            ASSERT_NE(shown, nullptr);
+            const std::vector<unsigned char> want = graphic_colour(shown->graphic[0]);
+            EXPECT_LE(colour_distance(cell_middle(p, x, SAMPLE_ANIM_ROW), want.data()), 18)
+                << "animation " << n;
+        }
+        skr_tilemap_free(map);
+    }
+}
+
+// The map viewer's own options take their values and nothing else; the mesh viewer has none
+// of them; a layer the map does not have is named.
+TEST_F(ViewerTest, MapOptionsTakeTheirValues) {
+    const std::vector<std::vector<std::string>> wrong = {
+        {"--layer", "8"},      {"--layer", "-1"},
+        {"--layer", "x"},      {"--layer", ""},
+        {"--layer", "1 "},     {"--time", "-1"},
+        {"--time", "3600001"}, {"--time", "1.5"},
+        {"--time", "+100"},    {"--time", "99999999999999999999"},
+    };
+    for (std::vector<std::string> args : wrong) {
+        SCOPED_TRACE(args[0] + " '" + args[1] + "'");
+        args.push_back(SAMPLE_MAP);
+        const Outcome r = run(MAPVIEW_PATH, args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(args[0] + " wants"), std::string::npos) << r.err;
+    }
+    for (const char *option : {"--layer", "--time"}) {
+        EXPECT_EQ(run(MAPVIEW_PATH, {SAMPLE_MAP, option}).status, 2) << option;
+    }
+    for (const char *option : {"--whole", "--no-band"}) {
+        EXPECT_EQ(run(MESHVIEW_PATH, {option, SAMPLE_MESH}).status, 2) << option;
+    }
+    EXPECT_EQ(run(MESHVIEW_PATH, {"--layer", "1", SAMPLE_MESH}).status, 2);
+    const Outcome r = run(MAPVIEW_PATH, {"--png", dir + "/out.png", "--layer", "5", SAMPLE_MAP});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "skerrow-mapview: " + SAMPLE_MAP + ": the map has no layer 5\n");
+    struct stat st;
+    EXPECT_NE(stat((dir + "/out.png").c_str(), &st), 0);
 }
 
 // The mesh fills the middle of the picture; the content's corners keep the background.

@@ -21,6 +21,10 @@ static const char *const PROGRAM = "skerrow-mapview";
 // The block graphics become GL textures from this name on, clear of the font's.
 static constexpr int MAP_TEXTURE_BASE = 100;
 static constexpr double ANIM_TICKS_PER_SECOND = 10.0;
+// --whole takes at most this many layout pixels a side.
+static constexpr long long WHOLE_MAX_SIDE = 1 << 24;
+// A --time steps the animations once for each of these.
+static constexpr long ANIM_TICK_MS = static_cast<long>(1000 / ANIM_TICKS_PER_SECOND);
 // The raised view's eye stands this many layout pixels above the map plane.
 static constexpr float EYE_HEIGHT = 600.0f;
 static const float ZOOMS[] = {0.25f, 0.5f, 1.0f, 2.0f};
@@ -34,6 +38,12 @@ static const char *const HELP =
     "  --png OUT.png  draw one frame into OUT.png and exit\n"
     "  --size WxH     the window's (or the picture's) size, default 640x480;\n"
     "                 W and H are whole numbers of 1 to 8192\n"
+    "  --layer N      show layer N (0 to 7) alone\n"
+    "  --time MS      start with the animations MS milliseconds (0 to 3600000)\n"
+    "                 after their restart\n"
+    "  --no-band      leave out the status band: the map fills the picture\n"
+    "  --whole        show the whole map, one pixel per block pixel: the window (or\n"
+    "                 the picture) is the map's size unless --size gives another\n"
     "  --info         print the map's figures and exit\n"
     "  --help         show this help and exit\n"
     "  --             what follows is the file, even if it starts with -\n"
@@ -52,7 +62,10 @@ static const char *const HELP =
 
 struct MapView {
     std::string name;
-    int layer = 0; // shown over layer 0 (0: layer 0 alone)
+    int layer = 0;      // shown over layer 0 (0: layer 0 alone)
+    bool alone = false; // the layer without layer 0 under it
+    int view_w = VIEWER_CONTENT_WIDTH, view_h = VIEWER_CONTENT_HEIGHT; // the content, layout px
+    int band = VIEWER_BAND_HEIGHT;
     bool raised = false;
     bool paused = false;
     int zoom = ZOOM_DEFAULT;
@@ -134,15 +147,15 @@ static void clamp_scroll() {
         }
         return std::min(std::max(s, 0.0), map - view_size);
     };
-    view.scroll_x = clamp(view.scroll_x, map_w, VIEWER_CONTENT_WIDTH);
-    view.scroll_y = clamp(view.scroll_y, map_h, VIEWER_CONTENT_HEIGHT);
+    view.scroll_x = clamp(view.scroll_x, map_w, view.view_w);
+    view.scroll_y = clamp(view.scroll_y, map_h, view.view_h);
 }
 
 static void set_zoom(int zoom) {
     // Zoom about the middle of the view.
     const double k = ZOOMS[zoom] / ZOOMS[view.zoom];
-    view.scroll_x = (view.scroll_x + VIEWER_CONTENT_WIDTH / 2.0) * k - VIEWER_CONTENT_WIDTH / 2.0;
-    view.scroll_y = (view.scroll_y + VIEWER_CONTENT_HEIGHT / 2.0) * k - VIEWER_CONTENT_HEIGHT / 2.0;
+    view.scroll_x = (view.scroll_x + view.view_w / 2.0) * k - view.view_w / 2.0;
+    view.scroll_y = (view.scroll_y + view.view_h / 2.0) * k - view.view_h / 2.0;
     view.zoom = zoom;
     clamp_scroll();
 }
@@ -219,10 +232,10 @@ static void handle_input(const ViewerLayout &layout, double seconds) {
 // The cell under the layout point (x, y up), or false off the map.
 static bool cell_at(float x, float y, int *cx, int *cy) {
     const double map_x = view.scroll_x + x;
-    const double map_y = view.scroll_y + (VIEWER_BAND_HEIGHT + VIEWER_CONTENT_HEIGHT - y);
+    const double map_y = view.scroll_y + (view.band + view.view_h - y);
     // The band and the bars beside the content hide whatever cells lie under them.
-    const bool in_content = x >= 0 && x < VIEWER_CONTENT_WIDTH && y >= VIEWER_BAND_HEIGHT &&
-                            y < VIEWER_BAND_HEIGHT + VIEWER_CONTENT_HEIGHT;
+    const bool in_content =
+        x >= 0 && x < view.view_w && y >= view.band && y < view.band + view.view_h;
     if (!in_content || map_x < 0 || map_y < 0) {
         return false;
     }
@@ -251,8 +264,8 @@ static void draw_layer(int layer, bool overlay) {
         *n = std::max(std::min(b, count) - *first, 0);
     };
     int x0, columns, y0, rows;
-    range(view.scroll_x, VIEWER_CONTENT_WIDTH, w, tile_map.map_width, &x0, &columns);
-    range(view.scroll_y, VIEWER_CONTENT_HEIGHT, h, tile_map.map_height, &y0, &rows);
+    range(view.scroll_x, view.view_w, w, tile_map.map_width, &x0, &columns);
+    range(view.scroll_y, view.view_h, h, tile_map.map_height, &y0, &rows);
     const float left = static_cast<float>(x0) * w;
     const float top = -static_cast<float>(y0) * h;
     if (view.raised) {
@@ -269,7 +282,7 @@ static void draw_map(const ViewerLayout &layout) {
     viewer_content_viewport(layout);
     const double left = view.scroll_x;
     const double top = -view.scroll_y;
-    const double half_w = VIEWER_CONTENT_WIDTH / 2.0, half_h = VIEWER_CONTENT_HEIGHT / 2.0;
+    const double half_w = view.view_w / 2.0, half_h = view.view_h / 2.0;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -284,34 +297,36 @@ static void draw_map(const ViewerLayout &layout) {
         glTranslated(-(left + half_w), -(top - half_h), -EYE_HEIGHT);
     } else {
         glMatrixMode(GL_PROJECTION);
-        glOrtho(left, left + VIEWER_CONTENT_WIDTH, top - VIEWER_CONTENT_HEIGHT, top, -1.0, 1.0);
+        glOrtho(left, left + view.view_w, top - view.view_h, top, -1.0, 1.0);
         glMatrixMode(GL_MODELVIEW);
     }
 
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    // Transparent texels leave no depth behind, so what lies under them still shows.
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.5f);
     glColor4f(1, 1, 1, 1);
+    const bool under = !view.alone && view.layer != 0;
     if (view.raised) {
+        // Transparent texels leave no depth behind, so what lies under them still shows.
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.5f);
         // The raised drawing puts a cell's overlay before its base at the same depth, so the
         // first drawn must win: the chosen layer goes first, then layer 0 under it.
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
-        if (view.layer != 0) {
-            draw_layer(view.layer, false);
+        draw_layer(view.layer, false);
+        if (under) {
+            draw_layer(0, false);
         }
-        draw_layer(0, false);
     } else {
+        // Flat, each texel is blended as its alpha says, a partly transparent one too.
         glDisable(GL_DEPTH_TEST);
-        draw_layer(0, false);
-        draw_layer(0, true);
-        if (view.layer != 0) {
-            draw_layer(view.layer, false);
-            draw_layer(view.layer, true);
+        if (under) {
+            draw_layer(0, false);
+            draw_layer(0, true);
         }
+        draw_layer(view.layer, false);
+        draw_layer(view.layer, true);
     }
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
@@ -351,14 +366,44 @@ static void describe_cell(const ViewerLayout &layout, char *text, size_t size) {
     // A ring round the pointer's cell.
     const float w = cell_w(), h = cell_h();
     const float centre_x = static_cast<float>(cx * static_cast<double>(w) + w / 2 - view.scroll_x);
-    const float centre_y =
-        static_cast<float>(VIEWER_BAND_HEIGHT + VIEWER_CONTENT_HEIGHT -
-                           (cy * static_cast<double>(h) + h / 2 - view.scroll_y));
+    const float centre_y = static_cast<float>(
+        view.band + view.view_h - (cy * static_cast<double>(h) + h / 2 - view.scroll_y));
     viewer_begin_overlay(layout);
     glColor3f(1.0f, 0.95f, 0.3f);
     draw_circle(centre_x, centre_y, std::min(w, h) * 0.5f, 24, 2.0f);
     glLineWidth(1.0f);
     end_2d();
+}
+
+// The layer, the band and the design space the options ask for; with --whole, the window's size
+// too, unless --size gave one. Needs the map's sizes.
+static void lay_out(ViewerOptions *options) {
+    if (options->layer >= 0) {
+        view.layer = options->layer;
+        view.alone = true;
+    }
+    view.band = options->no_band ? 0 : VIEWER_BAND_HEIGHT;
+    view.view_w = VIEWER_CONTENT_WIDTH;
+    view.view_h = VIEWER_DESIGN_HEIGHT - view.band;
+    if (options->whole) {
+        // The map's pixels; a side past any real map's is cut, as layout pixels are floats.
+        auto side = [](int cells, int block) {
+            const long long pixels =
+                static_cast<long long>(std::max(cells, 1)) * std::max(block, 1);
+            return static_cast<int>(std::min(pixels, WHOLE_MAX_SIDE));
+        };
+        view.view_w = side(tile_map.map_width, tile_map.block_width);
+        view.view_h = side(tile_map.map_height, tile_map.block_height);
+    }
+    viewer_set_design(view.view_w, view.view_h + view.band, view.band);
+    if (options->whole && !options->size_given) {
+        // A map larger than a window can be is shown whole all the same, scaled down.
+        const double design_h = static_cast<double>(view.view_h) + view.band;
+        const double k =
+            std::min(1.0, VIEWER_MAX_SIZE / std::max(static_cast<double>(view.view_w), design_h));
+        options->width = std::max(1, static_cast<int>(view.view_w * k));
+        options->height = std::max(1, static_cast<int>(design_h * k));
+    }
 }
 
 static bool frame(const ViewerLayout &layout, double seconds) {
@@ -369,9 +414,9 @@ static bool frame(const ViewerLayout &layout, double seconds) {
     char line1[128], line2[128], line3[128];
     std::snprintf(line1, sizeof line1, "%s %dx%d of %dx%d", view.name.c_str(), tile_map.map_width,
                   tile_map.map_height, tile_map.block_width, tile_map.block_height);
-    std::snprintf(line2, sizeof line2, "blocks %d anims %d L%d%s%s", tile_map.block_count,
-                  tile_map.anim_count, view.layer, view.raised ? " R" : "",
-                  view.paused ? " paused" : "");
+    std::snprintf(line2, sizeof line2, "blocks %d anims %d L%d%s%s%s", tile_map.block_count,
+                  tile_map.anim_count, view.layer, view.alone ? " alone" : "",
+                  view.raised ? " R" : "", view.paused ? " paused" : "");
     describe_cell(layout, line3, sizeof line3);
     const char *const lines[3] = {line1, line2, line3};
     viewer_draw_frame(layout, lines);
@@ -388,7 +433,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     ViewerOptions options;
-    const int status = viewer_parse_args(argc, argv, HELP, false, &options);
+    const int status = viewer_parse_args(argc, argv, HELP, VIEWER_MAP, &options);
     if (status >= 0) {
         return status;
     }
@@ -404,6 +449,13 @@ int main(int argc, char **argv) {
         tilemap_clear();
         return 0;
     }
+    if (options.layer >= 0 && tile_map.layers[options.layer] == nullptr) {
+        std::fprintf(stderr, "%s: %s: the map has no layer %d\n", PROGRAM, options.file,
+                     options.layer);
+        tilemap_clear();
+        return 1;
+    }
+    lay_out(&options);
     tilemap_clear();
 
     GLFWwindow *window = viewer_open_window(PROGRAM, options);
@@ -417,6 +469,12 @@ int main(int argc, char **argv) {
         return 1;
     }
     clamp_scroll();
+    if (options.time_ms >= 0) {
+        tilemap_restart_anims();
+        for (long t = ANIM_TICK_MS; t <= options.time_ms; t += ANIM_TICK_MS) {
+            tilemap_step_anims();
+        }
+    }
 
     const int result = viewer_run(PROGRAM, window, options, frame);
     tilemap_clear();

@@ -383,7 +383,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     ViewerOptions options;
-    const int status = viewer_parse_args(argc, argv, HELP, true, &options);
+    const int status = viewer_parse_args(argc, argv, HELP, VIEWER_MESH, &options);
     if (status >= 0) {
         return status;
     }

@@ -12,6 +12,7 @@
 #include <GL/gl.h>           // Required for: viewport, matrices, glReadPixels, texture state
 #include <GLFW/glfw3.h>      // Required for: the window, its context and events
 #include <algorithm>         // Required for: std::min, std::max
+#include <cassert>           // Required for: assert
 #include <climits>           // Required for: PATH_MAX
 #include <cerrno>            // Required for: errno
 #include <cstdio>            // Required for: std::fprintf, std::printf
@@ -19,7 +20,7 @@
 #include <cstring>           // Required for: std::strcmp, std::strrchr, std::strerror
 #include <fcntl.h>           // Required for: open, O_WRONLY, O_NOCTTY, O_CLOEXEC
 #include <stb_image_write.h> // Required for: stbi_write_png_to_func
-#include <sys/stat.h>        // Required for: stat, lstat, umask
+#include <sys/stat.h>        // Required for: stat
 #include <unistd.h>          // Required for: readlink, close
 #include <vector>            // Required for: std::vector
 
@@ -29,8 +30,6 @@
 
 // The viewers' own texture name for the glyph sheet; the map's block graphics start far above.
 static constexpr int FONT_TEXTURE = 1;
-// Larger pictures would only cost memory: this is already beyond any screen's full size.
-static constexpr int MAX_SIZE = 8192;
 // A picture that moves by itself is drawn this often; a still one only when input comes.
 static constexpr double FRAME_SECONDS = 1.0 / 30.0;
 static constexpr int TEXT_LEFT = 12;
@@ -49,6 +48,11 @@ static const float BAND_BOTTOM[3] = {0.04f, 0.05f, 0.10f};
 ViewerInput viewer_input = {};
 
 static const char *glfw_error = "";
+
+// The layout's design space and its band, in layout pixels (viewer_set_design).
+static int design_width = 640;
+static int design_height = 480;
+static int design_band = VIEWER_BAND_HEIGHT;
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
@@ -95,26 +99,33 @@ static void on_button(GLFWwindow *, int button, int action, int) {
     }
 }
 
-// Reads a whole number of 1 to MAX_SIZE, decimal digits only, up to the character stop; the
-// text after it, or null.
-static const char *parse_side(const char *text, char stop, int *side) {
+// Reads a whole number of low to high, decimal digits only, up to the character stop; the text
+// after it, or null.
+static const char *parse_number(const char *text, char stop, long low, long high, long *number) {
     long value = 0;
     const char *p = text;
     for (; *p >= '0' && *p <= '9'; p++) {
         value = value * 10 + (*p - '0');
-        if (value > MAX_SIZE) {
+        if (value > high) {
             return nullptr;
         }
     }
-    if (p == text || *p != stop || value < 1) {
+    if (p == text || *p != stop || value < low) {
         return nullptr;
     }
-    *side = static_cast<int>(value);
+    *number = value;
     return p;
 }
 
-// Parses WxH; false unless it is two decimal numbers of 1 to MAX_SIZE around an x, and nothing
-// else (no sign, space or other character).
+static const char *parse_side(const char *text, char stop, int *side) {
+    long value = 0;
+    const char *rest = parse_number(text, stop, 1, VIEWER_MAX_SIZE, &value);
+    *side = static_cast<int>(value);
+    return rest;
+}
+
+// Parses WxH; false unless it is two decimal numbers of 1 to VIEWER_MAX_SIZE around an x, and
+// nothing else (no sign, space or other character).
 static bool parse_size(const char *text, int *w, int *h) {
     int width = 0;
     int height = 0;
@@ -159,22 +170,12 @@ static bool write_into(const char *path, const std::vector<unsigned char> &bytes
 // gets those the umask allows, and a symbolic link stays, with the file it names replaced.
 static bool write_output(const char *path, const std::vector<unsigned char> &bytes,
                          const char **why) {
-    struct stat st;
-    const bool exists = stat(path, &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
+    PlatformTarget target;
+    platform_find_target(path, &target);
+    if (!target.regular) {
         return write_into(path, bytes, why);
     }
-    const char *target = path;
-    char resolved[PATH_MAX];
-    struct stat link;
-    if (exists && lstat(path, &link) == 0 && S_ISLNK(link.st_mode) &&
-        realpath(path, resolved) != nullptr) {
-        target = resolved;
-    }
-    const mode_t mask = umask(0);
-    umask(mask);
-    const unsigned int mode = exists ? st.st_mode & 07777 : 0666 & ~mask;
-    return platform_replace_file(target, bytes.data(), bytes.size(), mode, why);
+    return platform_replace_file(target.path, bytes.data(), bytes.size(), target.mode, why);
 }
 
 // The first of two folders, each relative to the executable's own or absolute, that holds the
@@ -215,10 +216,11 @@ static int usage_error(const char *program, const char *what, const char *arg) {
 // Public functions
 // ----------------------------------------------------------------------------------------------
 
-int viewer_parse_args(int argc, char **argv, const char *help, bool allow_quiet,
+int viewer_parse_args(int argc, char **argv, const char *help, ViewerProgram program,
                       ViewerOptions *options) {
-    const std::string program = viewer_base_name(argv[0]);
-    const char *name = program.c_str();
+    const std::string program_name = viewer_base_name(argv[0]);
+    const char *name = program_name.c_str();
+    const bool map = program == VIEWER_MAP;
     bool options_ended = false;
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
@@ -238,17 +240,38 @@ int viewer_parse_args(int argc, char **argv, const char *help, bool allow_quiet,
             return 0;
         } else if (std::strcmp(arg, "--info") == 0) {
             options->info = true;
-        } else if (allow_quiet && std::strcmp(arg, "--quiet") == 0) {
+        } else if (!map && std::strcmp(arg, "--quiet") == 0) {
             options->quiet = true;
-        } else if (std::strcmp(arg, "--png") == 0 || std::strcmp(arg, "--size") == 0) {
+        } else if (map && std::strcmp(arg, "--no-band") == 0) {
+            options->no_band = true;
+        } else if (map && std::strcmp(arg, "--whole") == 0) {
+            options->whole = true;
+        } else if (std::strcmp(arg, "--png") == 0 || std::strcmp(arg, "--size") == 0 ||
+                   (map && (std::strcmp(arg, "--layer") == 0 || std::strcmp(arg, "--time") == 0))) {
             if (i + 1 >= argc) {
                 return usage_error(name, "missing value after ", arg);
             }
             const char *value = argv[++i];
-            if (arg[2] == 'p') {
+            long number = 0;
+            if (std::strcmp(arg, "--png") == 0) {
                 options->png = value;
-            } else if (!parse_size(value, &options->width, &options->height)) {
-                return usage_error(name, "--size wants WIDTHxHEIGHT (1 to 8192 each), not ", value);
+            } else if (std::strcmp(arg, "--size") == 0) {
+                if (!parse_size(value, &options->width, &options->height)) {
+                    return usage_error(name, "--size wants WIDTHxHEIGHT (1 to 8192 each), not ",
+                                       value);
+                }
+                options->size_given = true;
+            } else if (std::strcmp(arg, "--layer") == 0) {
+                if (parse_number(value, '\0', 0, 7, &number) == nullptr) {
+                    return usage_error(name, "--layer wants a layer number of 0 to 7, not ", value);
+                }
+                options->layer = static_cast<int>(number);
+            } else {
+                if (parse_number(value, '\0', 0, VIEWER_MAX_TIME_MS, &number) == nullptr) {
+                    return usage_error(name, "--time wants milliseconds, 0 to 3600000, not ",
+                                       value);
+                }
+                options->time_ms = number;
             }
         } else {
             return usage_error(name, "unknown option ", arg);
@@ -258,6 +281,13 @@ int viewer_parse_args(int argc, char **argv, const char *help, bool allow_quiet,
         return usage_error(name, "no file given", "");
     }
     return -1;
+}
+
+void viewer_set_design(int width, int height, int band) {
+    assert(width >= 1 && height > band && band >= 0);
+    design_width = width;
+    design_height = height;
+    design_band = band;
 }
 
 std::string viewer_data_dir() {
@@ -338,11 +368,16 @@ ViewerLayout viewer_layout(GLFWwindow *window) {
     glfwGetFramebufferSize(window, &l.window_w, &l.window_h);
     l.window_w = std::max(l.window_w, 1);
     l.window_h = std::max(l.window_h, 1);
-    l.scale = std::min(static_cast<float>(l.window_w) / window_width,
-                       static_cast<float>(l.window_h) / window_height);
-    l.band_h = static_cast<int>(VIEWER_BAND_HEIGHT * l.scale + 0.5f);
-    l.content_w = static_cast<int>(VIEWER_CONTENT_WIDTH * l.scale + 0.5f);
-    l.content_h = static_cast<int>(VIEWER_CONTENT_HEIGHT * l.scale + 0.5f);
+    l.design_w = design_width;
+    l.design_h = design_height;
+    l.band = design_band;
+    l.view_w = design_width;
+    l.view_h = design_height - design_band;
+    l.scale = std::min(static_cast<float>(l.window_w) / static_cast<float>(l.design_w),
+                       static_cast<float>(l.window_h) / static_cast<float>(l.design_h));
+    l.band_h = static_cast<int>(static_cast<float>(l.band) * l.scale + 0.5f);
+    l.content_w = static_cast<int>(static_cast<float>(l.view_w) * l.scale + 0.5f);
+    l.content_h = static_cast<int>(static_cast<float>(l.view_h) * l.scale + 0.5f);
     l.content_x = (l.window_w - l.content_w) / 2;
     l.content_y = l.band_h + (l.window_h - l.band_h - l.content_h) / 2;
     return l;
@@ -355,7 +390,7 @@ bool viewer_pointer_in_layout(const ViewerLayout &l, float *x, float *y) {
     const float px = static_cast<float>(viewer_input.pointer_x);
     const float py = static_cast<float>(l.window_h) - static_cast<float>(viewer_input.pointer_y);
     *x = (px - static_cast<float>(l.content_x)) / l.scale;
-    *y = (py - static_cast<float>(l.content_y)) / l.scale + VIEWER_BAND_HEIGHT;
+    *y = (py - static_cast<float>(l.content_y)) / l.scale + static_cast<float>(l.band);
     return px >= 0 && py >= 0 && px < static_cast<float>(l.window_w) &&
            py < static_cast<float>(l.window_h);
 }
@@ -365,9 +400,14 @@ void viewer_content_viewport(const ViewerLayout &l) {
 }
 
 void viewer_begin_overlay(const ViewerLayout &l) {
-    glViewport(l.content_x, l.content_y - l.band_h, l.content_w,
-               static_cast<int>(window_height * l.scale + 0.5f));
+    glViewport(l.content_x, l.content_y - l.band_h,
+               static_cast<int>(static_cast<float>(l.design_w) * l.scale + 0.5f),
+               static_cast<int>(static_cast<float>(l.design_h) * l.scale + 0.5f));
     begin_2d();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, l.design_w, 0, l.design_h, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void viewer_draw_frame(const ViewerLayout &l, const char *const lines[3]) {
@@ -395,11 +435,14 @@ void viewer_draw_frame(const ViewerLayout &l, const char *const lines[3]) {
         draw_letterbox_bars(l.window_h, l.window_w, l.content_x, l.content_w);
         glLoadIdentity();
     }
+    if (l.band == 0) {
+        return;
+    }
 
     // The band's quad spans as many layout pixels as its viewport is wide: a viewport at least
     // 640 wide makes it reach across the window, 480 x scale high makes it band_h pixels tall.
     draw_band(1, 0, std::max(l.window_w, window_width),
-              static_cast<int>(window_height * l.scale + 0.5f), 0, VIEWER_BAND_HEIGHT);
+              static_cast<int>(window_height * l.scale + 0.5f), 0, l.band);
 
     // Text keeps its shape: the font's space goes over a 4:3 viewport at the band's left.
     glViewport(0, 0, static_cast<int>(window_width * l.scale + 0.5f),

@@ -6,11 +6,17 @@
 
 struct GLFWwindow;
 
-// The picture is laid out in the 640 x 480 pixel space of the render kit: a status band of this
-// height at the bottom, the content above it.
+// The picture is laid out in the 640 x 480 pixel space of the render kit, unless a viewer gives
+// another (viewer_set_design): a status band of this height at the bottom, the content above it.
 constexpr int VIEWER_BAND_HEIGHT = 64;
+constexpr int VIEWER_DESIGN_HEIGHT = 480;
 constexpr int VIEWER_CONTENT_WIDTH = 640;
-constexpr int VIEWER_CONTENT_HEIGHT = 480 - VIEWER_BAND_HEIGHT;
+constexpr int VIEWER_CONTENT_HEIGHT = VIEWER_DESIGN_HEIGHT - VIEWER_BAND_HEIGHT;
+// The largest window (or picture) side, as --size takes it.
+constexpr int VIEWER_MAX_SIZE = 8192;
+
+// Which viewer a command line is for: each has options of its own.
+enum ViewerProgram { VIEWER_MAP, VIEWER_MESH };
 
 // The command line of a viewer.
 struct ViewerOptions {
@@ -18,17 +24,31 @@ struct ViewerOptions {
     const char *png = nullptr;  // --png OUT.png: render one frame into this file and exit
     int width = 640;            // --size WxH: the window's (or the PNG's) size
     int height = 480;
+    bool size_given = false;
     bool info = false;  // --info: print the file's figures and exit
     bool quiet = false; // --quiet (mesh viewer): no reader lines on standard output
+    // The map viewer's own:
+    int layer = -1;       // --layer N: that layer alone, or -1
+    long time_ms = -1;    // --time MS: the animations this long after their restart, or -1
+    bool no_band = false; // --no-band: the content without the status band
+    bool whole = false;   // --whole: the whole map, one pixel per block pixel
 };
 
+// The longest --time: an hour of animation steps.
+constexpr long VIEWER_MAX_TIME_MS = 3600000;
+
 // Where the content, the band and the bars lie in a window of a given size, in window pixels
-// (origin lower left). The content keeps the 640 x 416 shape; scale is pixels per layout pixel.
+// (origin lower left). The picture is laid out in a design space of layout pixels (640 x 480,
+// unless viewer_set_design gives another) with the band at its bottom; the content keeps the
+// shape of the rest of it, and scale is window pixels per layout pixel.
 struct ViewerLayout {
     int window_w, window_h;
     float scale;
     int content_x, content_y, content_w, content_h;
     int band_h;
+    int design_w, design_h; // the design space, in layout pixels
+    int band;               // the band's height in layout pixels, 0 without one
+    int view_w, view_h;     // the content's size in layout pixels
 };
 
 // Input gathered by the window's callbacks; the viewer reads and clears the key queue each frame.
@@ -46,10 +66,16 @@ struct ViewerInput {
 extern ViewerInput viewer_input;
 
 // Parses argv into options. Returns -1 to go on, or the exit status after printing help (0) or a
-// usage error (2). help is the program's text for --help; allow_quiet accepts --quiet. After
-// "--" every argument is a file name, even one that starts with "-".
-int viewer_parse_args(int argc, char **argv, const char *help, bool allow_quiet,
+// usage error (2). help is the program's text for --help; program says which viewer's own options
+// are accepted (--quiet for the mesh viewer; --layer, --time, --no-band and --whole for the map
+// viewer). After "--" every argument is a file name, even one that starts with "-".
+int viewer_parse_args(int argc, char **argv, const char *help, ViewerProgram program,
                       ViewerOptions *options);
+
+// Lays the picture out in a design space of width x height layout pixels (at least 1 each) with
+// a band of band layout pixels at its bottom (VIEWER_BAND_HEIGHT, or 0 for none), instead of the
+// 640 x 480 one with the band; before the window opens.
+void viewer_set_design(int width, int height, int band);
 
 // The data folder (holding media/Font.tga), found from the executable's own place; empty when
 // there is none.
@@ -81,17 +107,17 @@ bool viewer_load_font(const char *program);
 // The layout for the window's current framebuffer.
 ViewerLayout viewer_layout(GLFWwindow *window);
 
-// Pointer position in the 640 x 480 layout space, y up, or false when it lies outside the window.
+// Pointer position in the layout's design space, y up, or false when it lies outside the window.
 bool viewer_pointer_in_layout(const ViewerLayout &layout, float *x, float *y);
 
 // Sets the viewport to the content rectangle.
 void viewer_content_viewport(const ViewerLayout &layout);
 
-// Sets the viewport and begin_2d's projection on the whole 640 x 480 layout; end with end_2d.
+// Sets the viewport and a pixel projection on the whole design space; end with end_2d.
 void viewer_begin_overlay(const ViewerLayout &layout);
 
-// Covers what lies outside the content with black bars, then draws the status band with its
-// three lines of text, top line first (36 characters fit on a line).
+// Covers what lies outside the content with black bars, then draws the status band, if the layout
+// has one, with its three lines of text, top line first (36 characters fit on a line).
 void viewer_draw_frame(const ViewerLayout &layout, const char *const lines[3]);
 
 // Reads the back buffer and writes it to path as a PNG; false (with a line on standard error
