@@ -27,10 +27,13 @@ PLAY_PACKAGES = $(PACKAGE_PACKAGES) libgtest-dev libbenchmark-dev
 # openbox, wmctrl: a real window manager, for what only shows with focus, EWMH and maximising.
 # libglib2.0-bin: gio, which starts the installed desktop entry as a menu does.
 # weston, xwayland: a Wayland desktop that runs the game through XWayland, as GNOME and KDE do.
+# tiled: tmxrasterizer and tiled itself, which draw and read back the converter's TMX maps;
+# libassimp-dev: assimp, which reads its glTF assets back (and the 3DS benchmark's files);
+# nodejs: the glTF validator's (deps-node).
 TEST_PACKAGES = $(PLAY_PACKAGES) xvfb xauth xfonts-base xdotool x11-utils \
                 x11-apps imagemagick desktop-file-utils appstream man-db lintian openbox wmctrl \
-                weston xwayland clang-format libglib2.0-bin
-EXTRA_PACKAGES = clang libclang-rt-14-dev valgrind libassimp-dev
+                weston xwayland clang-format libglib2.0-bin tiled libassimp-dev nodejs
+EXTRA_PACKAGES = clang libclang-rt-14-dev valgrind
 # The web page: emscripten (which brings node) builds it, apt-get source and dpkg-source fetch
 # and unpack the libraries' Debian sources, chromium runs its tests. npm comes with some builds
 # of node and conflicts with Debian's npm there, so it is installed only when missing.
@@ -38,8 +41,9 @@ WEB_PACKAGES = emscripten nodejs dpkg-dev chromium python3
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all play test build package dist deps deps-test deps-extra deps-package format format-check \
-        bench fuzz memcheck soak screenshots clean deps-web web web-serve web-test bench-web
+.PHONY: all play test build package dist deps deps-test deps-extra deps-package deps-node format \
+        format-check bench fuzz memcheck soak screenshots clean deps-web web web-serve web-test \
+        bench-web
 
 all: build
 
@@ -67,13 +71,17 @@ deps-test:
 deps-extra:
 	$(call install_missing,$(TEST_PACKAGES) $(EXTRA_PACKAGES))
 
-# The npm tools (package.json, package-lock.json) are installed again only when the lock changes.
-deps-web:
-	$(call install_missing,$(WEB_PACKAGES))
+# The npm tools (package.json, package-lock.json: the glTF validator, puppeteer-core) are
+# installed again only when the lock changes.
+deps-node:
+	$(call install_missing,nodejs)
 	@command -v npm >/dev/null || { $(SUDO) apt-get update -qq && \
 	    $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq npm; }
 	@[ node_modules/.package-lock.json -nt package-lock.json ] || \
 	    npm ci --no-audit --no-fund --loglevel=error
+
+deps-web: deps-node
+	$(call install_missing,$(WEB_PACKAGES))
 
 # Debian's hardening flags, all of them (also immediate binding), as a Debian package build sets
 # them; CMake reads no CPPFLAGS, so they go in front of the compiler flags.
@@ -142,7 +150,7 @@ format-check:
 
 # The plain build runs every test but the soak, then the web page's; the sanitizer build adds the
 # soak (-C soak) and leaves out the end-to-end scripts.
-test: deps-test format-check $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt
+test: deps-test deps-node format-check $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) web-test

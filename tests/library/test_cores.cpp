@@ -20,6 +20,7 @@
 #include "skerrow/mesh.h"
 #include "skerrow/tilemap.h"
 #include "tests/support/child.h"
+#include "tests/support/reader_ptrs.h"
 #include "tilemap/tilemap.h"
 #include "tools/formats/fmp_writer.h"
 #include "tools/formats/writer_3ds.h"
@@ -72,19 +73,6 @@ Bytes read_bytes(const std::string &path) {
 std::string temp_path(const std::string &name) {
     return testing::TempDir() + "skerrow_cores_" + std::to_string(getpid()) + "_" + name;
 }
-
-struct MeshDeleter {
-    void operator()(skr_mesh *m) const {
-        skr_mesh_free(m);
-    }
-};
-struct MapDeleter {
-    void operator()(skr_tilemap *m) const {
-        skr_tilemap_free(m);
-    }
-};
-using MeshPtr = std::unique_ptr<skr_mesh, MeshDeleter>;
-using MapPtr = std::unique_ptr<skr_tilemap, MapDeleter>;
 
 bool same_bits(const void *a, const void *b, size_t n) {
     return n == 0 || std::memcmp(a, b, n) == 0;

@@ -70,8 +70,9 @@ grep -E 'view|samples|skerrow-tools|\.so|include' "$E2E_DIR/files" &&
 # The tools in the usual folders, with the game (and its font) as a dependency.
 [[ "$(field skerrow-tools Depends)" == *"skerrow (= $version)"* ]] ||
     fail "skerrow-tools Depends: $(field skerrow-tools Depends)"
-holds skerrow-tools /usr/bin/skerrow-mapview /usr/bin/skerrow-meshview \
+holds skerrow-tools /usr/bin/skerrow-mapview /usr/bin/skerrow-meshview /usr/bin/skerrow-convert \
     /usr/share/man/man1/skerrow-mapview.1.gz /usr/share/man/man1/skerrow-meshview.1.gz \
+    /usr/share/man/man1/skerrow-convert.1.gz \
     /usr/share/skerrow-tools/islands.fmp /usr/share/skerrow-tools/planet.3ds
 
 # One package per SONAME, the shared libraries' files only, and their shlibs and trigger.
@@ -131,6 +132,8 @@ dpkg-deb -x "$(deb skerrow-tools)" "$root"
 [ -s "$E2E_DIR/map.png" ] || fail "the unpacked map viewer drew nothing"
 "$root/usr/bin/skerrow-meshview" --help | grep -qxF "Sample files: $root/usr/share/skerrow-tools" ||
     fail "the unpacked mesh viewer does not name its samples"
+"$root/usr/bin/skerrow-convert" "$root/usr/share/skerrow-tools/planet.3ds" "$E2E_DIR/planet.glb" \
+    2>"$E2E_DIR/stderr" || fail "the unpacked converter failed: $(cat "$E2E_DIR/stderr")"
 
 # A program built against the unpacked library packages, as find_package and pkg-config find
 # them there.

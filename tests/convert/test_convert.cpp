@@ -1,0 +1,816 @@
+// skerrow-convert run as a person runs it, its outputs checked by the tools they are for: TMX
+// maps drawn by Tiled's tmxrasterizer against skerrow-mapview's pictures and read back by Tiled
+// itself, glTF assets through the Khronos validator and read back by assimp; refusals and
+// failed writes by their exit status, messages and the files left behind.
+#include <gtest/gtest.h>
+
+#include <assimp/Importer.hpp> // Required for: Assimp::Importer
+#include <assimp/scene.h>      // Required for: aiScene, aiMesh, aiNode
+
+#include "skerrow/mesh.h"
+#include "skerrow/tilemap.h"
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
+#include "tests/support/reader_ptrs.h"
+#include "tools/formats/fmp_writer.h"
+#include "tools/formats/writer_3ds.h"
+#include "tools/mkmedia/samples.h"
+
+#include <algorithm>  // Required for: std::sort, std::max
+#include <cctype>     // Required for: std::isalnum, std::isdigit
+#include <cmath>      // Required for: std::sqrt, std::fabs
+#include <cstdio>     // Required for: std::printf, std::remove
+#include <cstdlib>    // Required for: std::system
+#include <cstring>    // Required for: std::memcmp, std::strlen
+#include <dirent.h>   // Required for: opendir, readdir, closedir
+#include <limits>     // Required for: std::numeric_limits
+#include <map>        // Required for: std::map
+#include <set>        // Required for: std::set
+#include <sstream>    // Required for: std::istringstream
+#include <string>     // Required for: std::string
+#include <sys/stat.h> // Required for: mkdir, stat, lstat, chmod, umask
+#include <unistd.h>   // Required for: mkdtemp, symlink, getcwd, chdir
+#include <vector>     // Required for: std::vector
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Fixtures: the samples, the fuzz corpora, and a folder per test
+// ---------------------------------------------------------------------------------------------
+
+const std::string SAMPLE_MAP = std::string(SKERROW_SAMPLES_DIR) + "/islands.fmp";
+const std::string SAMPLE_MESH = std::string(SKERROW_SAMPLES_DIR) + "/planet.3ds";
+
+std::vector<std::string> corpus(const char *kind, const std::string &sample) {
+    std::vector<std::string> files;
+    const std::string folder = std::string(SKERROW_CORPUS_DIR) + "/" + kind;
+    if (DIR *d = opendir(folder.c_str())) {
+        while (dirent *e = readdir(d)) {
+            if (e->d_name[0] != '.') {
+                files.push_back(folder + "/" + e->d_name);
+            }
+        }
+        closedir(d);
+    }
+    std::sort(files.begin(), files.end());
+    files.push_back(sample);
+    return files;
+}
+
+// A test's name for a file: its name without the extension, in letters, digits and '_'.
+std::string case_name(const std::string &path) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    name = name.substr(0, name.rfind('.'));
+    for (char &c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            c = '_';
+        }
+    }
+    return name;
+}
+
+Bytes file_bytes(const std::string &path) {
+    const std::string s = read_text(path);
+    return Bytes(s.begin(), s.end());
+}
+
+// "key<TAB>value" lines.
+std::map<std::string, std::string> facts_of(const std::string &text) {
+    std::map<std::string, std::string> facts;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos) {
+            facts[line.substr(0, tab)] = line.substr(tab + 1);
+        }
+    }
+    return facts;
+}
+
+// The numbers in a list of them, in the order given.
+std::vector<long long> numbers_in(const std::string &text) {
+    std::vector<long long> numbers;
+    for (size_t i = 0; i < text.size();) {
+        if (std::isdigit(static_cast<unsigned char>(text[i]))) {
+            size_t end = 0;
+            numbers.push_back(std::stoll(text.substr(i), &end));
+            i += end;
+        } else {
+            i++;
+        }
+    }
+    return numbers;
+}
+
+// A folder per test: the inputs it writes at its top, the converter's outputs in out/.
+class ConvertTest : public ::testing::Test {
+  public:
+    std::string dir, out;
+
+    void SetUp() override {
+        char name[] = "/tmp/skerrow-convert-test.XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+        out = dir + "/out";
+        ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    }
+
+    void TearDown() override {
+        chmod(out.c_str(), 0755);
+        ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+    }
+
+    Outcome run(const std::string &program, const std::vector<std::string> &args) {
+        return run_program(program, args, dir);
+    }
+
+    Outcome convert(const std::vector<std::string> &args) {
+        return run(CONVERT_PATH, args);
+    }
+
+    std::string file(const std::string &name, const Bytes &bytes) {
+        const std::string path = dir + "/" + name;
+        EXPECT_TRUE(write_file(path, bytes));
+        return path;
+    }
+
+    // A refusal: status 1, one line on standard error naming what and why, nothing written.
+    void expect_refused(const Outcome &r, const std::string &named, const std::string &why) {
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_EQ(r.err.rfind("skerrow-convert: " + named + ": ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
+        EXPECT_EQ(names_in(out), std::vector<std::string>{}) << "files were left behind";
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// FMP to TMX: Tiled draws each layer as the map viewer does, and reads back every record
+// ---------------------------------------------------------------------------------------------
+
+// The times the pictures are compared at, in milliseconds after the animations' restart. Each
+// lies between two of the viewer's steps (10 a second): on a step itself Tiled, which changes
+// a frame only once its duration is past, still shows the frame before.
+const int TIMES_MS[] = {0, 150, 1250, 4650};
+
+class MapTest : public ConvertTest, public ::testing::WithParamInterface<std::string> {
+  protected:
+    std::string tmx() const {
+        return out + "/map.tmx";
+    }
+
+    // The viewer's ground: its picture of a map without cells.
+    Picture ground() {
+        FmpWriter w;
+        w.chunk("MPHD", w.header(FmpHeader{}));
+        const std::string empty = file("empty.fmp", w.image());
+        const Outcome r = run(MAPVIEW_PATH, {"--png", dir + "/ground.png", "--no-band", empty});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return load_png(dir + "/ground.png");
+    }
+
+    // Tiled's picture of a layer's group, composited over the viewer's ground, against the
+    // viewer's picture of that layer alone; cells of the animations in not_shown are not
+    // compared.
+    void compare_layer(const skr_tilemap *map, int layer, int ms, const std::set<int> &not_shown,
+                       const unsigned char *ground) {
+        SCOPED_TRACE("layer " + std::to_string(layer) + " at " + std::to_string(ms) + " ms");
+        const std::string tiled = dir + "/tiled.png", viewer = dir + "/viewer.png";
+        const std::string group = "layer " + std::to_string(layer);
+        const Outcome raster =
+            run("tmxrasterizer",
+                {"--no-smoothing", "--show-layer", group + " base", "--show-layer",
+                 group + " overlay", "--advance-animations", std::to_string(ms), tmx(), tiled});
+        ASSERT_EQ(raster.status, 0) << raster.err;
+        const Outcome view =
+            run(MAPVIEW_PATH, {"--png", viewer, "--whole", "--no-band", "--layer",
+                               std::to_string(layer), "--time", std::to_string(ms), GetParam()});
+        ASSERT_EQ(view.status, 0) << view.err;
+        const Picture t = load_png(tiled, 4), v = load_png(viewer, 3);
+        ASSERT_EQ(t.width, v.width);
+        ASSERT_EQ(t.height, v.height);
+        ASSERT_EQ(t.width, map->map_width * map->block_width);
+        ASSERT_EQ(t.height, map->map_height * map->block_height);
+
+        // The viewer draws on its ground where Tiled leaves the picture transparent.
+        int compared = 0, worst = 0;
+        for (int y = 0; y < t.height; y++) {
+            for (int x = 0; x < t.width; x++) {
+                const int cell =
+                    skr_tilemap_cell(map, layer, x / map->block_width, y / map->block_height);
+                if (cell < 0 && not_shown.count(-(cell + 1)) > 0) {
+                    continue;
+                }
+                const unsigned char *tp = t.at(x, y), *vp = v.at(x, y);
+                const int a = tp[3];
+                for (int k = 0; k < 3; k++) {
+                    const double want = (tp[k] * a + ground[k] * (255.0 - a)) / 255.0;
+                    const int d = static_cast<int>(std::fabs(want - vp[k]) + 0.5);
+                    worst = std::max(worst, d);
+                    // Where Tiled's picture is opaque or clear, the two agree exactly. A partly
+                    // transparent texel is blended by Qt from premultiplied 8-bit pixels and by
+                    // GL from straight ones, each rounding on its own, and compositing Tiled's
+                    // picture rounds once more: up to 2 levels apart.
+                    const int tolerance = (a == 0 || a == 255) ? 0 : 2;
+                    ASSERT_LE(d, tolerance)
+                        << "pixel " << x << "," << y << " channel " << k << ": Tiled " << int(tp[k])
+                        << " alpha " << a << ", viewer " << int(vp[k]);
+                }
+                compared++;
+            }
+        }
+        EXPECT_GT(compared, 0);
+        RecordProperty("worst_difference", worst);
+    }
+};
+
+// The animations the converter says it cannot carry over: Tiled shows them still, and they
+// are left out of the comparison.
+std::set<int> not_carried(const std::string &err) {
+    std::set<int> anims;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(": animations ");
+        if (at == std::string::npos) {
+            continue;
+        }
+        // "animations 3 (run once), 4 (...) keep ..." or "animations 0, 1 flip ...".
+        std::string list = line.substr(at + 13);
+        list = list.substr(0, list.find(" keep") < list.find(" flip") ? list.find(" keep")
+                                                                      : list.find(" flip"));
+        std::string plain;
+        int depth = 0;
+        for (const char c : list) {
+            depth += c == '(' ? 1 : (c == ')' ? -1 : 0);
+            plain += depth == 0 && c != ')' ? c : ' ';
+        }
+        for (const long long n : numbers_in(plain)) {
+            anims.insert(static_cast<int>(n));
+        }
+    }
+    return anims;
+}
+
+// Maps the reader accepts but a TMX map cannot hold, with the converter's reason.
+const std::map<std::string, std::string> TMX_CANNOT_HOLD = {
+    // No graphics, but tiles of 65535 x 65535 pixels: a tileset image of 16 GiB.
+    {"claimed_staging_depth8", "its tileset image would be 65535 x 65535 pixels"},
+};
+
+TEST_P(MapTest, TiledDrawsEveryLayerAsTheViewerDoes) {
+    skr_error error;
+    MapPtr map(skr_tilemap_load(GetParam().c_str(), &error));
+    const Outcome r = convert({GetParam(), tmx()});
+    if (map == nullptr) {
+        expect_refused(r, GetParam(), error.message);
+        return;
+    }
+    const auto cannot = TMX_CANNOT_HOLD.find(case_name(GetParam()));
+    if (cannot != TMX_CANNOT_HOLD.end()) {
+        expect_refused(r, GetParam(), cannot->second);
+        return;
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(names_in(out), (std::vector<std::string>{"map.png", "map.tmx"}));
+    const std::set<int> still = not_carried(r.err);
+    const Picture viewer_ground = ground();
+    ASSERT_GT(viewer_ground.width, 0);
+    int layers = 0;
+    for (int layer = 0; layer < SKR_TILEMAP_LAYERS; layer++) {
+        if (map->layers[layer] == nullptr) {
+            continue;
+        }
+        layers++;
+        for (const int ms : TIMES_MS) {
+            compare_layer(map.get(), layer, ms, still, viewer_ground.at(0, 0));
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+    EXPECT_GT(layers, 0);
+}
+
+// Tiled reads the TMX back (and writes it out as its JSON) with every value of the map: the
+// header's, the palette and frame list, each block record and animation as a tile's properties,
+// and each cell's block or animation in its group's hidden blocks layer.
+TEST_P(MapTest, TiledReadsBackEveryRecord) {
+    skr_error error;
+    MapPtr map(skr_tilemap_load(GetParam().c_str(), &error));
+    if (map == nullptr || TMX_CANNOT_HOLD.count(case_name(GetParam())) > 0) {
+        return; // refused, as the other test of the map checks
+    }
+    const Outcome r = convert({GetParam(), tmx()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Beside the map, so that Tiled names the image as the map does.
+    const std::string json = out + "/map.json";
+    const Outcome exported = run("tiled", {"--export-map", "json", tmx(), json});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const Outcome read =
+        run("node", {std::string(SKERROW_SOURCE_DIR) + "/tests/convert/tiled_facts.mjs", json});
+    ASSERT_EQ(read.status, 0) << read.err;
+    std::map<std::string, std::string> f = facts_of(read.out);
+
+    EXPECT_EQ(f["map.orientation"], "orthogonal");
+    EXPECT_EQ(f["map.width"], std::to_string(map->map_width));
+    EXPECT_EQ(f["map.height"], std::to_string(map->map_height));
+    EXPECT_EQ(f["map.tilewidth"], std::to_string(map->block_width));
+    EXPECT_EQ(f["map.tileheight"], std::to_string(map->block_height));
+    const std::pair<const char *, long long> header[] = {
+        {"block_depth", map->block_depth}, {"block_record_size", map->block_record_size},
+        {"block_count", map->block_count}, {"graphic_count", map->graphic_count},
+        {"anim_count", map->anim_count},
+    };
+    for (const auto &[name, value] : header) {
+        EXPECT_EQ(f[std::string("property.") + name], std::to_string(value)) << name;
+    }
+    EXPECT_EQ(f["property.little_endian"], map->little_endian ? "true" : "false");
+    std::vector<long long> frames(map->frame_list, map->frame_list + map->frame_count);
+    EXPECT_EQ(numbers_in(f["property.frame_list"]).size(), frames.size());
+    if (map->palette != nullptr) {
+        const std::string palette = f["property.palette"];
+        ASSERT_EQ(palette.size(), 2 * map->palette_size);
+        for (size_t i = 0; i < map->palette_size; i++) {
+            EXPECT_EQ(std::stoi(palette.substr(2 * i, 2), nullptr, 16), map->palette[i]) << i;
+        }
+    }
+    for (const std::string tileset : {"graphics", "blocks", "animations"}) {
+        EXPECT_EQ(f["tileset." + tileset + ".image"], "map.png") << tileset;
+    }
+
+    for (int b = 0; b < map->block_count && map->blocks != nullptr; b++) {
+        SCOPED_TRACE("block " + std::to_string(b));
+        const skr_block &k = map->blocks[b];
+        const std::string t = "tile.blocks." + std::to_string(b) + ".";
+        const std::pair<const char *, long long> values[] = {
+            {"flags", k.flags},         {"graphic0", k.graphic[0]}, {"graphic1", k.graphic[1]},
+            {"graphic2", k.graphic[2]}, {"graphic3", k.graphic[3]}, {"extra1", k.extra1},
+            {"extra2", k.extra2},       {"extra3", k.extra3},       {"extra4", k.extra4},
+            {"extra5", k.extra5},       {"extra6", k.extra6},       {"extra7", k.extra7},
+        };
+        for (const auto &[name, value] : values) {
+            EXPECT_EQ(f[t + name], std::to_string(value)) << name;
+        }
+        EXPECT_EQ(f[t + "raised"], (k.flags & SKR_BLOCK_RAISED) ? "true" : "false");
+        // A block's tile shows its base graphic, a tile of the image.
+        const std::vector<long long> shown = numbers_in(f[t + "frames"]);
+        ASSERT_EQ(shown.size(), 2u);
+        if (skr_tilemap_graphic(map.get(), k.graphic[0]) != nullptr) {
+            EXPECT_EQ(shown[0], k.graphic[0]);
+        }
+    }
+    for (int a = 0; a < map->anim_count; a++) {
+        SCOPED_TRACE("animation " + std::to_string(a));
+        const skr_anim &k = map->anims[a];
+        for (int level = 0; level < 2; level++) {
+            const std::string t = "tile.animations." + std::to_string(2 * a + level) + ".";
+            const std::pair<const char *, long long> values[] = {
+                {"animation", a},           {"mode", k.mode},   {"delay", k.delay},
+                {"countdown", k.countdown}, {"extra", k.extra}, {"current", k.current},
+                {"first", k.first},         {"end", k.end},
+            };
+            for (const auto &[name, value] : values) {
+                EXPECT_EQ(f[t + name], std::to_string(value)) << name;
+            }
+            EXPECT_EQ(f[t + "level"], level == 0 ? "base" : "overlay");
+            EXPECT_FALSE(f[t + "frames"].empty());
+        }
+    }
+
+    // The hidden blocks layers: tile v of the blocks tileset for a cell of block v, tile 2a of
+    // the animations tileset for a cell of animation a, nothing for a cell naming neither.
+    const long long blocks = std::stoll(f["tileset.blocks.firstgid"]);
+    const long long anims = std::stoll(f["tileset.animations.firstgid"]);
+    for (int layer = 0; layer < SKR_TILEMAP_LAYERS; layer++) {
+        const std::string name = "layer " + std::to_string(layer) + " blocks";
+        if (map->layers[layer] == nullptr) {
+            EXPECT_EQ(f.count("layer." + name + ".data"), 0u);
+            continue;
+        }
+        SCOPED_TRACE(name);
+        EXPECT_EQ(f["layer." + name + ".visible"], "false");
+        EXPECT_EQ(f["layer." + name + ".group"], "layer " + std::to_string(layer));
+        const std::vector<long long> gids = numbers_in(f["layer." + name + ".data"]);
+        ASSERT_EQ(gids.size(), static_cast<size_t>(map->map_width) * map->map_height);
+        for (int y = 0; y < map->map_height; y++) {
+            for (int x = 0; x < map->map_width; x++) {
+                const int32_t v = skr_tilemap_cell(map.get(), layer, x, y);
+                long long want = 0;
+                if (v >= 0 && skr_tilemap_block_of(map.get(), v) != nullptr) {
+                    want = blocks + v;
+                } else if (v < 0 && -(v + 1) < map->anim_count) {
+                    want = anims + 2LL * -(v + 1);
+                }
+                EXPECT_EQ(gids[static_cast<size_t>(y) * map->map_width + x], want)
+                    << "cell " << x << "," << y << " value " << v;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, MapTest, ::testing::ValuesIn(corpus("fmp", SAMPLE_MAP)),
+                         [](const auto &info) { return case_name(info.param); });
+
+// The sample holds an animation in every mode (animation n in mode n): the three that run once
+// are said to keep their frame, the loops and bounces are Tiled animations.
+TEST_F(ConvertTest, TheSampleMapSaysWhatTiledCannotAnimate) {
+    const Outcome r = convert({SAMPLE_MAP, out + "/islands.tmx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(not_carried(r.err),
+              (std::set<int>{SKR_ANIM_ONCE, SKR_ANIM_ONCE_HOLD, SKR_ANIM_ONCE_DONE}));
+    EXPECT_EQ(names_in(out), (std::vector<std::string>{"islands.png", "islands.tmx"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3DS to glTF: the validator finds nothing wrong, assimp reads back the reader's meshes
+// ---------------------------------------------------------------------------------------------
+
+// Runs the Khronos validator on the files; its report when it finds an error or a warning.
+std::string validator_report(ConvertTest &t, const std::vector<std::string> &files) {
+    std::vector<std::string> args = {std::string(SKERROW_SOURCE_DIR) +
+                                     "/tests/convert/validate_gltf.mjs"};
+    args.insert(args.end(), files.begin(), files.end());
+    const Outcome r = t.run("node", args);
+    return r.status == 0 && r.err.empty() ? "" : r.out + r.err;
+}
+
+// The faces of an object that a glTF asset can hold: those whose corners are all vertices.
+std::vector<skr_face> whole_faces(const skr_mesh_object &o) {
+    std::vector<skr_face> faces;
+    for (size_t i = 0; i < o.face_count; i++) {
+        const skr_face &f = o.faces[i];
+        if (f.a < o.vertex_count && f.b < o.vertex_count && f.c < o.vertex_count) {
+            faces.push_back(f);
+        }
+    }
+    return faces;
+}
+
+// assimp's scene of a .glb against the reader's mesh: a mesh per object with vertices and whole
+// faces, in order, with its name, every position as the file holds it, every face, and unit
+// normals; the root turns 3DS's Z up into glTF's Y up.
+void expect_read_back(const std::string &glb, const skr_mesh *mesh,
+                      const std::vector<std::string> &names = {}) {
+    Assimp::Importer importer;
+    const aiScene *scene = importer.ReadFile(glb, 0);
+    ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+    size_t m = 0;
+    for (size_t i = 0; i < mesh->object_count; i++) {
+        const skr_mesh_object &o = mesh->objects[i];
+        const std::vector<skr_face> faces = whole_faces(o);
+        if (o.vertex_count == 0 || faces.empty()) {
+            continue;
+        }
+        SCOPED_TRACE("object " + std::to_string(i));
+        ASSERT_LT(m, scene->mNumMeshes);
+        const aiMesh *a = scene->mMeshes[m];
+        if (names.size() > m) {
+            EXPECT_EQ(std::string(a->mName.C_Str()), names[m]);
+        }
+        ASSERT_EQ(a->mNumVertices, o.vertex_count);
+        ASSERT_EQ(a->mNumFaces, faces.size());
+        for (size_t v = 0; v < o.vertex_count; v++) {
+            const float here[3] = {a->mVertices[v].x, a->mVertices[v].y, a->mVertices[v].z};
+            const float there[3] = {o.vertices[v].x, o.vertices[v].y, o.vertices[v].z};
+            EXPECT_EQ(std::memcmp(here, there, sizeof here), 0) << "vertex " << v;
+            ASSERT_TRUE(a->HasNormals());
+            const aiVector3D &n = a->mNormals[v];
+            EXPECT_NEAR(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1.0, 1e-6) << "normal " << v;
+        }
+        for (size_t k = 0; k < faces.size(); k++) {
+            ASSERT_EQ(a->mFaces[k].mNumIndices, 3u);
+            const unsigned *c = a->mFaces[k].mIndices;
+            EXPECT_EQ((std::vector<unsigned>{c[0], c[1], c[2]}),
+                      (std::vector<unsigned>{faces[k].a, faces[k].b, faces[k].c}))
+                << "face " << k;
+        }
+        EXPECT_EQ(a->HasTextureCoords(0), o.uv_count == o.vertex_count);
+        m++;
+    }
+    EXPECT_EQ(scene->mNumMeshes, m);
+    // The node that holds the meshes' nodes stands 3DS's up (+Z) along glTF's (+Y).
+    const aiNode *holder = scene->mRootNode;
+    while (holder->mNumChildren == 1 && holder->mChildren[0]->mNumMeshes == 0) {
+        holder = holder->mChildren[0];
+    }
+    aiMatrix4x4 turn = holder->mTransformation;
+    for (const aiNode *p = holder->mParent; p != nullptr; p = p->mParent) {
+        turn = p->mTransformation * turn;
+    }
+    const aiVector3D up = turn * aiVector3D(0, 0, 1);
+    EXPECT_NEAR(up.x, 0, 1e-6);
+    EXPECT_NEAR(up.y, 1, 1e-6);
+    EXPECT_NEAR(up.z, 0, 1e-6);
+}
+
+class MeshTest : public ConvertTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(MeshTest, TheValidatorAcceptsItAndAssimpReadsItBack) {
+    skr_error error;
+    MeshPtr mesh(skr_mesh_load(GetParam().c_str(), &error));
+    const std::string glb = out + "/mesh.glb", gltf = out + "/mesh.gltf";
+    const Outcome binary = convert({GetParam(), glb});
+    if (mesh == nullptr) {
+        expect_refused(binary, GetParam(), error.message);
+        return;
+    }
+    bool convertible = false;
+    for (size_t i = 0; i < mesh->object_count; i++) {
+        convertible |= mesh->objects[i].vertex_count > 0 && !whole_faces(mesh->objects[i]).empty();
+    }
+    if (!convertible) {
+        expect_refused(binary, GetParam(), "there is nothing to convert");
+        return;
+    }
+    ASSERT_EQ(binary.status, 0) << binary.err;
+    const Outcome text = convert({GetParam(), gltf});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.err, binary.err);
+    EXPECT_EQ(names_in(out), (std::vector<std::string>{"mesh.glb", "mesh.gltf"}));
+    EXPECT_EQ(validator_report(*this, {glb, gltf}), "");
+    expect_read_back(glb, mesh.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, MeshTest, ::testing::ValuesIn(corpus("3ds", SAMPLE_MESH)),
+                         [](const auto &info) { return case_name(info.param); });
+
+// What glTF cannot hold is left out and said, each once: an object without faces, faces past
+// the vertex list, mapping pairs that are not one per vertex, normals that are not numbers (a
+// vertex no face uses). Names that are not UTF-8 are read as Latin-1; any name stays whole.
+TEST_F(ConvertTest, MeshPartsGltfCannotHoldAreLeftOutAndSaid) {
+    const std::string odd_name = "caf\xe9 \"quoted\" \\";
+    const Bytes file_3ds = scene(cat({
+        mesh_object("kept", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}},
+                    {{0, 1, 2}, {0, 1, 9}, {2, 1, 4}}, {{0, 0}, {1, 0}}),
+        object_chunk("bare", trimesh_chunk(vertices_chunk({{1, 2, 3}}))),
+        mesh_object(odd_name, {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 2}},
+                    {{0, 0}, {0, 1}, {1, 1}}),
+    }));
+    const std::string in = file("parts.3ds", file_3ds);
+    skr_error error;
+    MeshPtr mesh(skr_mesh_load(in.c_str(), &error));
+    ASSERT_NE(mesh, nullptr) << error.message;
+
+    const std::string glb = out + "/parts.glb";
+    const Outcome r = convert({in, glb});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string p = "skerrow-convert: " + in + ": ";
+    EXPECT_EQ(r.err, p + "object \"kept\": 2 of 3 faces name a vertex past its 4: left out\n" + p +
+                         "object \"kept\": 2 mapping pairs for 4 vertices: left out\n" + p +
+                         "object \"bare\" has 1 vertices and 0 faces: left out\n" + p +
+                         "4 vertices have a normal that is not a number (a face at them has no "
+                         "area or a corner past the vertex list, or no face uses them): given "
+                         "(0, 0, 1)\n");
+    const std::string gltf = out + "/parts.gltf";
+    ASSERT_EQ(convert({in, gltf}).status, 0);
+    EXPECT_EQ(validator_report(*this, {glb, gltf}), "");
+    expect_read_back(glb, mesh.get(), {"kept", "caf\xc3\xa9 \"quoted\" \\"});
+}
+
+// A position or mapping pair that is not a finite number has no place in glTF.
+TEST_F(ConvertTest, MeshesWithValuesThatAreNoNumbersAreRefused) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char *name;
+        std::vector<Vec3> vertices;
+        std::vector<Uv> uvs;
+        const char *why;
+    } cases[] = {
+        {"nan_position", {{0, 0, 0}, {1, nan, 0}, {0, 1, 0}}, {}, "vertex 1 is not a finite"},
+        {"infinite_position", {{0, 0, -inf}, {1, 0, 0}, {0, 1, 0}}, {}, "vertex 0 is not a finite"},
+        {"infinite_uv",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+         {{0, 0}, {0, 0}, {inf, 0}},
+         "mapping pair 2 is not a finite"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = file(std::string(c.name) + ".3ds",
+                                    scene(mesh_object("o", c.vertices, {{0, 1, 2}}, c.uvs)));
+        expect_refused(convert({in, out + "/o.glb"}), in, c.why);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refusals, and outputs that are no files
+// ---------------------------------------------------------------------------------------------
+
+// Inputs that are no file the readers read: the reader's own reason on one line, status 1.
+TEST_F(ConvertTest, InputsTheReadersRefuseWriteNothing) {
+    const std::string fifo = dir + "/pipe.fmp";
+    ASSERT_TRUE(make_fifo(fifo));
+    const std::string folder = dir + "/folder.3ds";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    Bytes half = file_bytes(SAMPLE_MAP);
+    half.resize(half.size() / 2);
+    const struct {
+        std::string in;
+        const char *out;
+        const char *why;
+    } cases[] = {
+        {dir + "/none.fmp", "m.tmx", "cannot open the file: No such file or directory"},
+        {fifo, "m.tmx", "not a regular file but a FIFO"},
+        {folder, "m.glb", "not a regular file but a folder"},
+        {"/dev/null", "m.gltf", "not a regular file but a device"},
+        {file("empty.fmp", {}), "m.tmx", "not an FMP file"},
+        {file("half.fmp", half), "m.tmx", "FMP: "},
+        {SAMPLE_MESH, "m.tmx", "not an FMP file"},
+        {SAMPLE_MAP, "m.glb", "not a 3DS file"},
+        {file("empty.3ds", {}), "m.glb", "not a 3DS file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in + " to " + c.out);
+        expect_refused(convert({c.in, out + "/" + c.out}), c.in, c.why);
+    }
+}
+
+// What stands at an output's name and is no regular file is refused before anything is read;
+// so is the input itself as the output.
+TEST_F(ConvertTest, OutputsThatAreNoFilesAreRefused) {
+    const std::string folder = out + "/folder.glb";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string fifo = out + "/pipe.glb";
+    ASSERT_TRUE(make_fifo(fifo));
+    const std::string link = out + "/null.gltf";
+    ASSERT_EQ(symlink("/dev/null", link.c_str()), 0);
+    const std::string image_folder = out + "/taken.png";
+    ASSERT_EQ(mkdir(image_folder.c_str(), 0755), 0);
+    const std::string input = file("planet.glb", file_bytes(SAMPLE_MESH));
+    const struct {
+        std::vector<std::string> args;
+        std::string named;
+        const char *why;
+    } cases[] = {
+        {{SAMPLE_MESH, folder}, folder, "not a regular file but a folder: nothing written"},
+        {{SAMPLE_MESH, fifo}, fifo, "not a regular file but a FIFO: nothing written"},
+        {{SAMPLE_MESH, link}, link, "not a regular file but a device: nothing written"},
+        {{"--to", "glb", SAMPLE_MESH, "/dev/full"}, "/dev/full", "not a regular file but a device"},
+        {{SAMPLE_MAP, out + "/taken.tmx"}, image_folder, "not a regular file but a folder"},
+        {{"--to", "glb", input, input}, input, "is the input itself: nothing written"},
+    };
+    const std::vector<std::string> before = names_in(out);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.named);
+        const Outcome r = convert(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("skerrow-convert: " + c.named + ": ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+        EXPECT_EQ(names_in(out), before);
+    }
+    EXPECT_EQ(file_bytes(input), file_bytes(SAMPLE_MESH));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing: every file whole, or none of them
+// ---------------------------------------------------------------------------------------------
+
+// A write that fails leaves what was there before, byte for byte, both files of a TMX map
+// alike, and no temporary file: a read-only folder (root may write anywhere, so the converter
+// runs without that power, as a user's would), a file system that fills up, a missing folder.
+TEST_F(ConvertTest, FailedWritesLeaveTheOldFiles) {
+    const std::string full = dir + "/full";
+    ASSERT_EQ(mkdir(full.c_str(), 0700), 0);
+    const bool mounted =
+        std::system(("mount -t tmpfs -o size=16k tmpfs '" + full + "' 2>/dev/null").c_str()) == 0;
+    const struct {
+        const char *name;
+        std::string folder;
+        std::string in, out;
+        std::vector<std::string> files; // what the folder holds, old ones written first
+        const char *reason;
+    } cases[] = {
+        {"a read-only folder",
+         out,
+         SAMPLE_MAP,
+         "islands.tmx",
+         {"islands.png", "islands.tmx"},
+         "Permission denied"},
+        {"a read-only folder", out, SAMPLE_MESH, "planet.glb", {"planet.glb"}, "Permission denied"},
+        {"a full file system",
+         full,
+         SAMPLE_MAP,
+         "islands.tmx",
+         {"islands.png", "islands.tmx"},
+         "No space left on device"},
+        {"a full file system",
+         full,
+         SAMPLE_MESH,
+         "planet.gltf",
+         {"planet.gltf"},
+         "No space left on device"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.out);
+        if (c.folder == full && !mounted) {
+            std::printf("no tmpfs could be mounted: the full file system is not tried\n");
+            continue;
+        }
+        for (const std::string &name : c.files) {
+            ASSERT_TRUE(write_file(c.folder + "/" + name, Bytes{'o', 'l', 'd'}));
+        }
+        const bool read_only = c.folder != full;
+        if (read_only) {
+            chmod(c.folder.c_str(), 0500);
+        }
+        const Outcome r =
+            run("/usr/bin/setpriv", {"--bounding-set=-dac_override,-dac_read_search,-fowner", "--",
+                                     CONVERT_PATH, c.in, c.folder + "/" + c.out});
+        chmod(c.folder.c_str(), 0700);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("skerrow-convert: cannot write " + c.folder + "/", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(names_in(c.folder), c.files);
+        for (const std::string &name : c.files) {
+            EXPECT_EQ(read_text(c.folder + "/" + name), "old") << name;
+        }
+        for (const std::string &name : c.files) {
+            std::remove((c.folder + "/" + name).c_str());
+        }
+    }
+    if (mounted) {
+        EXPECT_EQ(std::system(("umount '" + full + "'").c_str()), 0);
+    }
+    const Outcome r = convert({SAMPLE_MESH, dir + "/none/planet.glb"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "skerrow-convert: cannot write " + dir +
+                         "/none/planet.glb: No such file or directory\n");
+}
+
+// A regular file is replaced whole, keeping its permissions; a symbolic link stays and the file
+// it names is replaced; a new file gets what the umask allows. A TMX map's image is named after
+// it, whatever the case of its extension.
+TEST_F(ConvertTest, WritesReplaceFilesAndFollowLinks) {
+    const std::string old_glb = out + "/old.glb";
+    ASSERT_TRUE(write_file(old_glb, Bytes{'o', 'l', 'd'}));
+    ASSERT_EQ(chmod(old_glb.c_str(), 0604), 0);
+    const std::string link = out + "/link.glb";
+    ASSERT_EQ(symlink(old_glb.c_str(), link.c_str()), 0);
+    ASSERT_EQ(convert({SAMPLE_MESH, link}).status, 0);
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
+    ASSERT_EQ(stat(old_glb.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+    EXPECT_EQ(read_text(old_glb).substr(0, 4), "glTF");
+
+    const mode_t saved = umask(027);
+    const Outcome r = convert({SAMPLE_MAP, out + "/Upper.TMX"});
+    umask(saved);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char *name : {"/Upper.TMX", "/Upper.png"}) {
+        ASSERT_EQ(stat((out + name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << name;
+    }
+    EXPECT_NE(read_text(out + "/Upper.TMX").find("source=\"Upper.png\""), std::string::npos);
+    EXPECT_EQ(names_in(out),
+              (std::vector<std::string>{"Upper.TMX", "Upper.png", "link.glb", "old.glb"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The command line
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(ConvertTest, CommandLine) {
+    const Outcome help = convert({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: skerrow-convert ", 0), 0u) << help.out;
+    const Outcome version = convert({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("skerrow-convert ") + SKERROW_PROJECT_VERSION + "\n");
+
+    const std::vector<std::vector<std::string>> wrong = {
+        {},
+        {SAMPLE_MAP},
+        {SAMPLE_MAP, out + "/a.tmx", out + "/b.tmx"},
+        {"--bogus", SAMPLE_MAP, out + "/a.tmx"},
+        {SAMPLE_MAP, out + "/a.png"},
+        {SAMPLE_MAP, out + "/tmx"},
+        {"--to", "png", SAMPLE_MAP, out + "/a.tmx"},
+        {SAMPLE_MAP, out + "/a.tmx", "--to"},
+    };
+    for (const auto &args : wrong) {
+        SCOPED_TRACE(args.size());
+        const Outcome r = convert(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+        EXPECT_EQ(names_in(out), std::vector<std::string>{});
+    }
+
+    // --to names the format whatever OUT's name; after "--" a name may start with a dash.
+    const std::string dashed = file("-planet.3ds", file_bytes(SAMPLE_MESH));
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    const Outcome named = convert({"--to", "GLB", "--", "-planet.3ds", "out/-planet"});
+    ASSERT_EQ(chdir(here), 0);
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(read_text(out + "/-planet").substr(0, 4), "glTF");
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+// skerrow-convert: FMP tile maps to Tiled's TMX, 3DS meshes to glTF 2.0, with Skerrow's readers.
+
+#include "platform/replace_file.h"
+#include "platform/standard_streams.h"
+#include "tools/convert/convert.h"
+
+#include <cassert>    // Required for: assert
+#include <cstdio>     // Required for: std::printf, std::fprintf
+#include <cstring>    // Required for: std::strcmp
+#include <strings.h>  // Required for: strcasecmp
+#include <sys/stat.h> // Required for: stat
+
+// ----------------------------------------------------------------------------------------------
+// Constants
+// ----------------------------------------------------------------------------------------------
+
+static const char *const PROGRAM = "skerrow-convert";
+
+static const char *const HELP =
+    "Usage: skerrow-convert [OPTION]... IN OUT\n"
+    "Converts an FMP tile map into a TMX map for Tiled, or a 3DS mesh into a glTF 2.0\n"
+    "asset, reading it with Skerrow's readers. OUT's extension names what to write:\n"
+    "\n"
+    "  MAP.tmx    a TMX map, and its tileset image MAP.png beside it\n"
+    "  MESH.glb   a binary glTF asset\n"
+    "  MESH.gltf  a glTF asset as JSON, its buffer inside it\n"
+    "\n"
+    "  --to FORMAT  write tmx, glb or gltf, whatever OUT's name\n"
+    "  --help       show this help and exit\n"
+    "  --version    show the version and exit\n"
+    "  --           what follows are the files, even if they start with -\n"
+    "\n"
+    "Each file is written whole beside its name and put in its place only once the\n"
+    "whole conversion has succeeded. What the output cannot carry over is said on\n"
+    "standard error; the manual page skerrow-convert(1) lists it. The exit status is\n"
+    "1 when the reader refuses IN or an output cannot be written, 2 for a wrong\n"
+    "command line.\n";
+
+// ----------------------------------------------------------------------------------------------
+// State
+// ----------------------------------------------------------------------------------------------
+
+enum Format { FORMAT_NONE, FORMAT_TMX, FORMAT_GLB, FORMAT_GLTF };
+
+struct Options {
+    const char *in = nullptr;
+    const char *out = nullptr;
+    Format format = FORMAT_NONE; // --to, or OUT's extension
+};
+
+// ----------------------------------------------------------------------------------------------
+// Static helpers
+// ----------------------------------------------------------------------------------------------
+
+static Format format_named(const char *name) {
+    if (strcasecmp(name, "tmx") == 0) {
+        return FORMAT_TMX;
+    }
+    if (strcasecmp(name, "glb") == 0) {
+        return FORMAT_GLB;
+    }
+    if (strcasecmp(name, "gltf") == 0) {
+        return FORMAT_GLTF;
+    }
+    return FORMAT_NONE;
+}
+
+// The extension of a path's last part, without its dot; "" for none.
+static std::string extension(const std::string &path) {
+    const std::string name = convert_base_name(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? "" : name.substr(dot + 1);
+}
+
+static int usage_error(const char *what, const char *arg) {
+    std::fprintf(stderr, "%s: %s%s\nTry '%s --help'.\n", PROGRAM, what, arg, PROGRAM);
+    return 2;
+}
+
+// Returns -1 to go on, or the exit status after help, the version or a usage error.
+static int parse_args(int argc, char **argv, Options *options) {
+    bool options_ended = false;
+    for (int i = 1; i < argc; i++) {
+        const char *arg = argv[i];
+        if (options_ended || arg[0] != '-' || arg[1] == '\0') {
+            if (options->in == nullptr) {
+                options->in = arg;
+            } else if (options->out == nullptr) {
+                options->out = arg;
+            } else {
+                return usage_error("two files only, not also ", arg);
+            }
+        } else if (std::strcmp(arg, "--") == 0) {
+            options_ended = true;
+        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            std::printf("%s", HELP);
+            return 0;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            std::printf("%s %s\n", PROGRAM, SKERROW_VERSION);
+            return 0;
+        } else if (std::strcmp(arg, "--to") == 0) {
+            if (i + 1 >= argc) {
+                return usage_error("missing value after ", arg);
+            }
+            options->format = format_named(argv[++i]);
+            if (options->format == FORMAT_NONE) {
+                return usage_error("--to wants tmx, glb or gltf, not ", argv[i]);
+            }
+        } else {
+            return usage_error("unknown option ", arg);
+        }
+    }
+    if (options->out == nullptr) {
+        return usage_error(options->in == nullptr ? "no files given" : "no output file given", "");
+    }
+    if (options->format == FORMAT_NONE) {
+        options->format = format_named(extension(options->out).c_str());
+        if (options->format == FORMAT_NONE) {
+            return usage_error("OUT must end in .tmx, .glb or .gltf (or name one with --to): ",
+                               options->out);
+        }
+    }
+    return -1;
+}
+
+// The tileset image's name beside a TMX map: its name with .png for its extension.
+static std::string image_path(const std::string &tmx) {
+    const std::string ext = extension(tmx);
+    return (strcasecmp(ext.c_str(), "tmx") == 0 ? tmx.substr(0, tmx.size() - 4) : tmx) + ".png";
+}
+
+// Where an output goes: false, with a line on standard error, for a path that it may not take
+// (no regular file stands there, or the input does).
+static bool find_output(const char *in, const std::string &path, PlatformTarget *target) {
+    platform_find_target(path.c_str(), target);
+    if (!target->regular) {
+        std::fprintf(stderr, "%s: %s: not a regular file but %s: nothing written\n", PROGRAM,
+                     path.c_str(), target->kind);
+        return false;
+    }
+    struct stat input, output;
+    if (stat(in, &input) == 0 && stat(target->path, &output) == 0 &&
+        input.st_dev == output.st_dev && input.st_ino == output.st_ino) {
+        std::fprintf(stderr, "%s: %s: is the input itself: nothing written\n", PROGRAM,
+                     path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Writes every file beside its name, then puts them in place in their order; on a failure
+// before that none is put in place and no temporary file stays.
+static bool write_files(const Conversion &c, const std::vector<PlatformTarget> &targets) {
+    assert(c.files.size() == targets.size());
+    std::vector<PlatformPendingFile> pending(c.files.size());
+    const char *why = "";
+    for (size_t i = 0; i < c.files.size(); i++) {
+        const ConvertedFile &f = c.files[i];
+        if (!platform_write_pending(targets[i].path, f.bytes.data(), f.bytes.size(),
+                                    targets[i].mode, &pending[i], &why)) {
+            std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, f.path.c_str(), why);
+            for (size_t k = 0; k < i; k++) {
+                platform_discard_file(&pending[k]);
+            }
+            return false;
+        }
+    }
+    for (size_t i = 0; i < c.files.size(); i++) {
+        if (!platform_commit_file(&pending[i], &why)) {
+            std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, c.files[i].path.c_str(),
+                         why);
+            for (size_t k = i + 1; k < c.files.size(); k++) {
+                platform_discard_file(&pending[k]);
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Entry
+// ----------------------------------------------------------------------------------------------
+
+int main(int argc, char **argv) {
+    // Before anything opens a file, so that none becomes the standard output or error.
+    if (!platform_open_standard_streams()) {
+        return 1;
+    }
+    Options options;
+    const int status = parse_args(argc, argv, &options);
+    if (status >= 0) {
+        return status;
+    }
+    const std::string out = options.out;
+    std::vector<std::string> paths;
+    if (options.format == FORMAT_TMX) {
+        paths.push_back(image_path(out));
+    }
+    paths.push_back(out);
+    std::vector<PlatformTarget> targets(paths.size());
+    for (size_t i = 0; i < paths.size(); i++) {
+        if (!find_output(options.in, paths[i], &targets[i])) {
+            return 1;
+        }
+    }
+
+    Conversion c;
+    const bool converted = options.format == FORMAT_TMX
+                               ? convert_map(options.in, out, paths[0], &c)
+                               : convert_mesh(options.in, out, options.format == FORMAT_GLB, &c);
+    if (!converted) {
+        std::fprintf(stderr, "%s: %s: %s: nothing written\n", PROGRAM, options.in, c.error.c_str());
+        return 1;
+    }
+    if (!write_files(c, targets)) {
+        return 1;
+    }
+    // What the files cannot carry over, once they are there.
+    for (const std::string &note : c.notes) {
+        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, options.in, note.c_str());
+    }
+    return 0;
+}
