@@ -744,7 +744,7 @@ TEST_F(ConvertTest, FailedWritesLeaveTheOldFiles) {
 
 // A regular file is replaced whole, keeping its permissions; a symbolic link stays and the file
 // it names is replaced; a new file gets what the umask allows. A TMX map's image is named after
-// it, whatever the case of its extension.
+// the map's file, whatever the case of its extension.
 TEST_F(ConvertTest, WritesReplaceFilesAndFollowLinks) {
     const std::string old_glb = out + "/old.glb";
     ASSERT_TRUE(write_file(old_glb, Bytes{'o', 'l', 'd'}));
@@ -768,8 +768,18 @@ TEST_F(ConvertTest, WritesReplaceFilesAndFollowLinks) {
         EXPECT_EQ(st.st_mode & 0777, 0640u) << name;
     }
     EXPECT_NE(read_text(out + "/Upper.TMX").find("source=\"Upper.png\""), std::string::npos);
-    EXPECT_EQ(names_in(out),
-              (std::vector<std::string>{"Upper.TMX", "Upper.png", "link.glb", "old.glb"}));
+
+    // Through a link the map's image goes beside the map's own file, where the map names it.
+    const std::string elsewhere = dir + "/elsewhere";
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    ASSERT_TRUE(write_file(elsewhere + "/real.tmx", Bytes{'o', 'l', 'd'}));
+    ASSERT_EQ(symlink((elsewhere + "/real.tmx").c_str(), (out + "/linked.tmx").c_str()), 0);
+    const Outcome linked = convert({SAMPLE_MAP, out + "/linked.tmx"});
+    ASSERT_EQ(linked.status, 0) << linked.err;
+    EXPECT_EQ(names_in(elsewhere), (std::vector<std::string>{"real.png", "real.tmx"}));
+    EXPECT_NE(read_text(elsewhere + "/real.tmx").find("source=\"real.png\""), std::string::npos);
+    EXPECT_EQ(names_in(out), (std::vector<std::string>{"Upper.TMX", "Upper.png", "link.glb",
+                                                       "linked.tmx", "old.glb"}));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -193,17 +193,23 @@ int main(int argc, char **argv) {
         return status;
     }
     const std::string out = options.out;
-    std::vector<std::string> paths;
-    if (options.format == FORMAT_TMX) {
-        paths.push_back(image_path(out));
+    PlatformTarget out_target;
+    if (!find_output(options.in, out, &out_target)) {
+        return 1;
     }
-    paths.push_back(out);
-    std::vector<PlatformTarget> targets(paths.size());
-    for (size_t i = 0; i < paths.size(); i++) {
-        if (!find_output(options.in, paths[i], &targets[i])) {
+    // The files in the order they are put in place, the one named last.
+    std::vector<std::string> paths;
+    std::vector<PlatformTarget> targets;
+    if (options.format == FORMAT_TMX) {
+        // Beside the map's own file, where the map's name for it leads (a link's file too).
+        paths.push_back(image_path(out_target.path));
+        targets.emplace_back();
+        if (!find_output(options.in, paths[0], &targets[0])) {
             return 1;
         }
     }
+    paths.push_back(out);
+    targets.push_back(out_target);
 
     Conversion c;
     const bool converted = options.format == FORMAT_TMX
