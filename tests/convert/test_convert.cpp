@@ -425,6 +425,26 @@ TEST_F(ConvertTest, TheSampleMapSaysWhatTiledCannotAnimate) {
     EXPECT_EQ(names_in(out), (std::vector<std::string>{"islands.png", "islands.tmx"}));
 }
 
+// A map of a few kilobytes whose animations all run through a long frame list would make a TMX
+// of millions of frames: refused at once, nothing written.
+TEST_F(ConvertTest, MapsWhoseAnimationsWouldFillATmxAreRefused) {
+    constexpr int FRAMES = 4000, ANIMS = 300;
+    FmpWriter w;
+    FmpHeader h;
+    h.block_count = 1;
+    w.chunk("MPHD", w.header(h));
+    w.chunk("BKDT", w.blocks({FmpBlock{}}, 3));
+    FmpAnim loop;
+    loop.end = FRAMES;
+    w.chunk("ANDT", w.anims(std::vector<int>(FRAMES, 0), std::vector<FmpAnim>(ANIMS, loop)));
+    w.chunk("BODY", w.cells({fmp_anim_cell(0)}));
+    const std::string in = file("long.fmp", w.image());
+    skr_error error;
+    ASSERT_NE(MapPtr(skr_tilemap_load(in.c_str(), &error)), nullptr) << error.message;
+    expect_refused(convert({in, out + "/long.tmx"}), in,
+                   "its animations would need more than 1000000 frames in Tiled");
+}
+
 // ---------------------------------------------------------------------------------------------
 // 3DS to glTF: the validator finds nothing wrong, assimp reads back the reader's meshes
 // ---------------------------------------------------------------------------------------------
