@@ -171,18 +171,42 @@ class MapTest : public ConvertTest, public ::testing::WithParamInterface<std::st
         return load_png(dir + "/ground.png");
     }
 
-    // Tiled's picture of a layer's group, composited over the viewer's ground, against the
-    // viewer's picture of that layer alone; cells of the animations in not_shown are not
-    // compared.
-    void compare_layer(const skr_tilemap *map, int layer, int ms, const std::set<int> &not_shown,
-                       const unsigned char *ground) {
+    // A copy of the converted map, beside it (where its image is), in which only the group of
+    // the layer is visible. Tiled's tmxrasterizer picks tile layers by name alone, and every
+    // group's tile layers have the same names, as in Tiled's own maps: hiding the other groups
+    // is how one layer is drawn alone.
+    std::string only_group(int layer) {
+        const std::string shown = "layer " + std::to_string(layer);
+        std::string text = read_text(tmx());
+        int groups = 0;
+        for (size_t at = text.find("<group "); at != std::string::npos;
+             at = text.find("<group ", at + 1)) {
+            const size_t end = text.find('>', at);
+            const size_t name = text.find(" name=\"", at);
+            if (name >= end) {
+                ADD_FAILURE() << "a group without a name: " << text.substr(at, end - at);
+                break;
+            }
+            if (text.compare(name + 7, shown.size() + 1, shown + "\"") != 0) {
+                text.insert(name, " visible=\"0\"");
+            }
+            groups++;
+        }
+        EXPECT_GT(groups, 0);
+        const std::string path = out + "/layer" + std::to_string(layer) + ".tmx";
+        write_text(path, text);
+        return path;
+    }
+
+    // Tiled's picture of a layer's group (drawn from the copy that shows it alone), composited
+    // over the viewer's ground, against the viewer's picture of that layer alone; cells of the
+    // animations in not_shown are not compared.
+    void compare_layer(const skr_tilemap *map, int layer, const std::string &shown, int ms,
+                       const std::set<int> &not_shown, const unsigned char *ground) {
         SCOPED_TRACE("layer " + std::to_string(layer) + " at " + std::to_string(ms) + " ms");
         const std::string tiled = dir + "/tiled.png", viewer = dir + "/viewer.png";
-        const std::string group = "layer " + std::to_string(layer);
-        const Outcome raster =
-            run("tmxrasterizer",
-                {"--no-smoothing", "--show-layer", group + " base", "--show-layer",
-                 group + " overlay", "--advance-animations", std::to_string(ms), tmx(), tiled});
+        const Outcome raster = run("tmxrasterizer", {"--no-smoothing", "--advance-animations",
+                                                     std::to_string(ms), shown, tiled});
         ASSERT_EQ(raster.status, 0) << raster.err;
         const Outcome view =
             run(MAPVIEW_PATH, {"--png", viewer, "--whole", "--no-band", "--layer",
@@ -284,8 +308,9 @@ TEST_P(MapTest, TiledDrawsEveryLayerAsTheViewerDoes) {
             continue;
         }
         layers++;
+        const std::string shown = only_group(layer);
         for (const int ms : TIMES_MS) {
-            compare_layer(map.get(), layer, ms, still, viewer_ground.at(0, 0));
+            compare_layer(map.get(), layer, shown, ms, still, viewer_ground.at(0, 0));
             if (HasFatalFailure()) {
                 return;
             }
@@ -385,15 +410,19 @@ TEST_P(MapTest, TiledReadsBackEveryRecord) {
     const long long blocks = std::stoll(f["tileset.blocks.firstgid"]);
     const long long anims = std::stoll(f["tileset.animations.firstgid"]);
     for (int layer = 0; layer < SKR_TILEMAP_LAYERS; layer++) {
-        const std::string name = "layer " + std::to_string(layer) + " blocks";
+        const std::string group = "layer " + std::to_string(layer);
         if (map->layers[layer] == nullptr) {
-            EXPECT_EQ(f.count("layer." + name + ".data"), 0u);
+            EXPECT_EQ(f.count("group." + group + ".layers"), 0u);
             continue;
         }
-        SCOPED_TRACE(name);
-        EXPECT_EQ(f["layer." + name + ".visible"], "false");
-        EXPECT_EQ(f["layer." + name + ".group"], "layer " + std::to_string(layer));
-        const std::vector<long long> gids = numbers_in(f["layer." + name + ".data"]);
+        SCOPED_TRACE(group);
+        EXPECT_EQ(f["group." + group + ".visible"], "true");
+        EXPECT_EQ(f["group." + group + ".layers"], "base,overlay,blocks");
+        EXPECT_EQ(f["layer." + group + "/base.visible"], "true");
+        EXPECT_EQ(f["layer." + group + "/overlay.visible"], "true");
+        const std::string name = "layer." + group + "/blocks";
+        EXPECT_EQ(f[name + ".visible"], "false");
+        const std::vector<long long> gids = numbers_in(f[name + ".data"]);
         ASSERT_EQ(gids.size(), static_cast<size_t>(map->map_width) * map->map_height);
         for (int y = 0; y < map->map_height; y++) {
             for (int x = 0; x < map->map_width; x++) {

@@ -25,14 +25,19 @@ for (const t of map.tilesets ?? []) {
         fact(`tile.${t.name}.${tile.id}.frames`, frames.join(','));
     }
 }
+// Tile layers by their group's name and their own ("layer 0/base"): their names repeat in every
+// group.
 const layers = (list, group) => {
     for (const layer of list) {
         if (layer.type === 'group') {
-            layers(layer.layers ?? [], layer.name);
+            const inner = layer.layers ?? [];
+            fact(`group.${layer.name}.visible`, layer.visible);
+            fact(`group.${layer.name}.layers`, inner.map((l) => l.name).join(','));
+            layers(inner, layer.name);
         } else if (layer.type === 'tilelayer') {
-            fact(`layer.${layer.name}.group`, group);
-            fact(`layer.${layer.name}.visible`, layer.visible);
-            fact(`layer.${layer.name}.data`, (layer.data ?? []).join(','));
+            const path = group === '' ? layer.name : `${group}/${layer.name}`;
+            fact(`layer.${path}.visible`, layer.visible);
+            fact(`layer.${path}.data`, (layer.data ?? []).join(','));
         }
     }
 };

@@ -28,8 +28,9 @@ static constexpr long MAX_TILED_FRAMES = 1000000;
 static constexpr long long MIN_IMAGE_BYTES_LIMIT = 64LL << 20;
 // ... and never more than the PNG writer can take.
 static constexpr long long MAX_IMAGE_BYTES = 1LL << 30;
-// The tile layers of each group: the flat drawing's two, then the cells' blocks.
-static const char *const LEVEL_NAMES[2] = {"base", "overlay"};
+// The tile layers of each group, as Tiled's own maps name them, the same in every group: the
+// flat drawing's two levels, then the cells' blocks.
+static const char *const LAYER_NAMES[3] = {"base", "overlay", "blocks"};
 
 // ----------------------------------------------------------------------------------------------
 // State
@@ -377,7 +378,7 @@ static void anims_tileset(TmxPlan *plan, const std::string &image, std::string *
             const char *in = "    ";
             *x += "  <tile id=\"" + std::to_string(2 * a + level) + "\">\n   <properties>\n";
             int_property(x, in, "animation", a);
-            property(x, in, "level", nullptr, LEVEL_NAMES[level]);
+            property(x, in, "level", nullptr, LAYER_NAMES[level]);
             int_property(x, in, "mode", file.mode);
             property(x, in, "mode_name", nullptr, mode_name(file.mode));
             int_property(x, in, "delay", file.delay);
@@ -460,12 +461,10 @@ static void layer_groups(const TmxPlan &plan, std::string *x, int *next_id, long
         }
         const std::string group = "layer " + std::to_string(n);
         *x += " <group id=\"" + std::to_string((*next_id)++) + "\" name=\"" + group + "\">\n";
-        static const char *const NAMES[3] = {"base", "overlay", "blocks"};
         for (int k = 0; k < 3; k++) {
-            // Names of their own: Tiled's tools pick tile layers by name, not by group.
-            *x += "  <layer id=\"" + std::to_string((*next_id)++) + "\" name=\"" + group + " " +
-                  NAMES[k] + "\" width=\"" + w + "\" height=\"" + h + "\"" +
-                  (k == 2 ? " visible=\"0\"" : "") + ">\n   <data encoding=\"csv\">\n";
+            *x += "  <layer id=\"" + std::to_string((*next_id)++) + "\" name=\"" + LAYER_NAMES[k] +
+                  "\" width=\"" + w + "\" height=\"" + h + "\"" + (k == 2 ? " visible=\"0\"" : "") +
+                  ">\n   <data encoding=\"csv\">\n";
             for (size_t i = 0; i < cells; i++) {
                 *x += std::to_string(gids[k][i]);
                 if (i + 1 < cells) {
