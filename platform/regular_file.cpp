@@ -1,10 +1,13 @@
-// The platform layers' one way to open a file they read: regular files only, never blocking.
+// The platform layers' one way to open and read a file: regular files only, never blocking.
 
 #include "platform/regular_file.h"
 
+#include <cerrno>     // Required for: errno, EINTR
+#include <cstddef>    // Required for: size_t
 #include <fcntl.h>    // Required for: open, O_RDONLY, O_NONBLOCK, O_CLOEXEC
+#include <new>        // Required for: std::bad_alloc
 #include <sys/stat.h> // Required for: fstat, S_ISREG
-#include <unistd.h>   // Required for: close
+#include <unistd.h>   // Required for: pread, close
 
 int platform_open_regular(const char *path, long long max_bytes) {
     // O_NONBLOCK keeps the open of a FIFO without a writer from waiting for one; a regular file
@@ -20,4 +23,40 @@ int platform_open_regular(const char *path, long long max_bytes) {
         return -1;
     }
     return fd;
+}
+
+bool platform_read_all(int fd, long long max_bytes, std::vector<unsigned char> *bytes) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return false;
+    }
+    const long long wanted = st.st_size < max_bytes ? st.st_size : max_bytes;
+    try {
+        bytes->resize(static_cast<size_t>(wanted));
+    } catch (const std::bad_alloc &) {
+        close(fd);
+        return false;
+    }
+    // Sized from fstat, the buffer takes the file in one call; a file that shrinks meanwhile
+    // gives what it still holds.
+    size_t length = 0;
+    while (length < bytes->size()) {
+        const ssize_t n =
+            pread(fd, bytes->data() + length, bytes->size() - length, static_cast<off_t>(length));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            close(fd);
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        length += static_cast<size_t>(n);
+    }
+    close(fd);
+    bytes->resize(length);
+    return true;
 }

@@ -5,15 +5,11 @@
 
 #include <SDL2/SDL.h> // Required for: SDL_InitSubSystem, SDL_OpenAudioDevice, SDL_SetHint
 #include <atomic>     // Required for: std::atomic
-#include <cstddef>    // Required for: std::byte
 #include <cstdint>    // Required for: int16_t, uint64_t
 #include <cstring>    // Required for: std::memset
-#include <cerrno>     // Required for: errno, EINTR
 #include <libopenmpt/libopenmpt.hpp> // Required for: openmpt::module, openmpt::probe_file_header
 #include <new>                       // Required for: placement new
 #include <ostream>                   // Required for: std::ostream
-#include <sys/stat.h>                // Required for: fstat
-#include <unistd.h>                  // Required for: read, close
 #include <vector>                    // Required for: std::vector
 
 // ----------------------------------------------------------------------------------------------
@@ -82,43 +78,9 @@ static void audio_callback(void *userdata, Uint8 *stream, int len) {
                 (frames - rendered) * sizeof(int16_t) * DEVICE_CHANNELS);
 }
 
-// Reads the whole file behind fd into bytes, as much as it really holds however its size
-// changes meanwhile, and closes fd; false on a read error.
-static bool read_whole_file(int fd, std::vector<std::byte> *bytes) {
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        close(fd);
-        return false;
-    }
-    try {
-        bytes->resize(static_cast<size_t>(st.st_size));
-    } catch (...) {
-        close(fd);
-        return false;
-    }
-    size_t length = 0;
-    while (length < bytes->size()) {
-        const ssize_t n = read(fd, bytes->data() + length, bytes->size() - length);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            close(fd);
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        length += static_cast<size_t>(n);
-    }
-    close(fd);
-    bytes->resize(length);
-    return true;
-}
-
 // Asks libopenmpt whether the bytes are a format it knows. Its loader would refuse anything else
 // too, but only after heuristics that read a text file as a module.
-static bool looks_like_module(const std::vector<std::byte> &bytes) {
+static bool looks_like_module(const std::vector<unsigned char> &bytes) {
     if (bytes.empty()) {
         return false;
     }
@@ -183,9 +145,9 @@ FMUSIC_MODULE *FMUSIC_LoadSong(const char *path) {
     }
     // The file is bounded by FMUSIC_MAX_FILE_BYTES; libopenmpt keeps its own copy of the bytes,
     // so this one lives only for the load.
-    std::vector<std::byte> bytes;
+    std::vector<unsigned char> bytes;
     try {
-        if (!read_whole_file(fd, &bytes) || !looks_like_module(bytes)) {
+        if (!platform_read_all(fd, FMUSIC_MAX_FILE_BYTES, &bytes) || !looks_like_module(bytes)) {
             return nullptr;
         }
         openmpt::module *module =
