@@ -3,7 +3,7 @@
 
 #include <fcntl.h>    // Required for: open(), O_RDONLY, O_NONBLOCK, O_CLOEXEC
 #include <sys/stat.h> // Required for: fstat(), S_ISREG, S_ISDIR, S_ISFIFO, S_ISCHR, S_ISSOCK
-#include <unistd.h>   // Required for: read(), close()
+#include <unistd.h>   // Required for: pread(), close()
 
 #include <cerrno>  // Required for: errno, EINTR
 #include <cstdarg> // Required for: va_list, va_start(), va_end()
@@ -94,10 +94,10 @@ int skr_open_regular(const char *path, uint64_t *size, skr_error *error) {
     return fd;
 }
 
-size_t skr_read_up_to(int fd, uint8_t *to, size_t n) {
+size_t skr_pread_up_to(int fd, uint8_t *to, size_t n, uint64_t at) {
     size_t got = 0;
     while (got < n) {
-        const ssize_t k = read(fd, to + got, n - got);
+        const ssize_t k = pread(fd, to + got, n - got, static_cast<off_t>(at + got));
         if (k < 0 && errno == EINTR) {
             continue;
         }
@@ -125,7 +125,7 @@ int skr_read_file(const char *path, uint8_t **bytes, size_t *size, skr_error *er
         return skr_fail(error, SKR_ERR_MEMORY, "out of memory for the file's %llu bytes",
                         static_cast<unsigned long long>(file_size));
     }
-    const size_t got = skr_read_up_to(fd, buffer, static_cast<size_t>(file_size));
+    const size_t got = skr_pread_up_to(fd, buffer, static_cast<size_t>(file_size), 0);
     close(fd);
     *bytes = buffer;
     *size = got;

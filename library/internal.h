@@ -24,8 +24,9 @@ void skr_succeed(skr_error *error);
 // (0 kept for a path that opened but is no regular file).
 int skr_open_regular(const char *path, uint64_t *size, skr_error *error);
 
-// Reads up to n bytes from fd into to; fewer only at the end of the file or on a read error.
-size_t skr_read_up_to(int fd, uint8_t *to, size_t n);
+// Reads up to n bytes of fd from offset at on into to; fewer only at the end of the file or on a
+// read error.
+size_t skr_pread_up_to(int fd, uint8_t *to, size_t n, uint64_t at);
 
 // Reads the regular file at path whole into memory it allocates (the caller frees *bytes): SKR_OK,
 // or the code with error filled: SKR_ERR_OPEN or SKR_ERR_MEMORY (nothing read, *bytes null), or

@@ -25,6 +25,14 @@ static constexpr int32_t BLOCK_OFFSET_UNIT = 32;
 // "FORM", its size, "FMAP": the bytes before the first chunk.
 static constexpr size_t FORM_PEEK_SIZE = 8;
 static constexpr size_t FORM_HEADER_SIZE = 12;
+// A file's chunks other than cells are read at least this many bytes at a time, so that a file
+// of many small chunks costs one read per run of them.
+static constexpr size_t READ_AHEAD = 64u << 10;
+// A layer's cells are read this many at a time, and widened before the next read.
+static constexpr size_t CELLS_PER_READ = 128u << 10;
+// Cells widened in one go: a fixed run the compiler vectorises, and a block of them.
+static constexpr size_t CELL_RUN = 64;
+static constexpr size_t CELL_BLOCK = 2048;
 
 static const char *const LAYER_TAGS[SKR_TILEMAP_LAYERS] = {"BODY", "LYR1", "LYR2", "LYR3",
                                                            "LYR4", "LYR5", "LYR6", "LYR7"};
@@ -33,12 +41,16 @@ static const char *const LAYER_TAGS[SKR_TILEMAP_LAYERS] = {"BODY", "LYR1", "LYR2
 // State
 // ---------------------------------------------------------------------------------------------
 
-// One parse: the map it fills, and where it is for the messages.
+// One parse: the map it fills, where it finds the bytes (a whole image in memory, or a file
+// read as the walk goes), and where it is for the messages.
 struct Parse {
     skr_tilemap *map;
     skr_error *error;
+    const uint8_t *image; // the whole image, or null when file is read
+    skr_fmp_file *file;
     uint64_t offset; // of the chunk being read
     bool header_read;
+    int code; // of the failure, once there is one
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -75,6 +87,7 @@ static void *alloc_zeroed(size_t count, size_t size) {
 static int fail(Parse *p, int code, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
 static int fail(Parse *p, int code, const char *format, ...) {
+    p->code = code;
     va_list args;
     va_start(args, format);
     skr_vfail(p->error, code, format, args);
@@ -175,16 +188,50 @@ static void convert_pixels(const skr_tilemap *m, const uint8_t *src, uint8_t *rg
 }
 
 // Block cells hold record offsets; animation cells the negated offset of their structure, whose
-// division by 16 truncates towards zero.
+// division by 16 truncates towards zero. Both divide values of 0 to 32768, so shifts do.
 static inline int32_t cell_value(int32_t v) {
-    return v <= 32767 ? v / BLOCK_OFFSET_UNIT : -((65536 - v) / 16);
+    return v < 32768 ? v >> 5 : -((65536 - v) >> 4);
 }
 
-// One loop per byte order (hi and lo are constants at each call), so the compiler can
-// vectorise it.
-static inline void convert_cells(const uint8_t *data, int32_t *out, size_t cells, int hi, int lo) {
-    for (size_t i = 0; i < cells; i++) {
+// One loop per byte order (hi and lo are constants at each call), in runs of CELL_RUN cells,
+// whose fixed length lets the compiler turn them into vector code at -O2 as well.
+static inline void convert_cells(const uint8_t *__restrict data, int32_t *__restrict out,
+                                 size_t cells, int hi, int lo) {
+    size_t i = 0;
+    for (; i + CELL_RUN <= cells; i += CELL_RUN) {
+        for (size_t k = i; k < i + CELL_RUN; k++) {
+            out[k] = cell_value(data[2 * k + hi] << 8 | data[2 * k + lo]);
+        }
+    }
+    for (; i < cells; i++) {
         out[i] = cell_value(data[2 * i + hi] << 8 | data[2 * i + lo]);
+    }
+}
+
+static void widen_cells(const skr_tilemap *m, const uint8_t *data, int32_t *out, size_t cells) {
+    if (m->little_endian) {
+        convert_cells(data, out, cells, 1, 0);
+    } else {
+        convert_cells(data, out, cells, 0, 1);
+    }
+}
+
+// Widens cells first to first + n - 1 of a layer whose 16-bit cells fill the upper half of its
+// array out: cell i goes to bytes 4i to 4i + 3, which stay below the 16-bit values of cells i
+// and later (at 2 x cells + 2i) until the last cells. Their blocks go through the stack, so the
+// conversion never reads what it writes.
+static void widen_cells_in_place(const skr_tilemap *m, int32_t *out, size_t cells, size_t first,
+                                 size_t n) {
+    const uint8_t *upper = reinterpret_cast<const uint8_t *>(out) + 2 * cells;
+    uint8_t block[2 * CELL_BLOCK];
+    for (size_t i = first; i < first + n; i += CELL_BLOCK) {
+        const size_t k = first + n - i < CELL_BLOCK ? first + n - i : CELL_BLOCK;
+        const uint8_t *in = upper + 2 * i;
+        if (4 * (i + k) > 2 * cells + 2 * i) {
+            memcpy(block, in, 2 * k);
+            in = block;
+        }
+        widen_cells(m, in, out + i, k);
     }
 }
 
@@ -455,7 +502,83 @@ static int read_graphics(Parse *p, const uint8_t *data, uint32_t length) {
     return SKR_OK;
 }
 
-static int read_layer(Parse *p, const uint8_t *data, uint32_t length, int layer) {
+// ---------------------------------------------------------------------------------------------
+// Static helpers: the bytes of a file as the walk reaches them
+// ---------------------------------------------------------------------------------------------
+
+static int read_failed(Parse *p, uint64_t at) {
+    return fail(
+        p, SKR_ERR_READ, "FMP: the file could not be read whole: it ended at byte %llu of %llu",
+        static_cast<unsigned long long>(at), static_cast<unsigned long long>(p->file->size));
+}
+
+// Reads n bytes of the file from at into to; false, with the parse failed, when it ends early
+// or a read fails.
+static bool read_at(Parse *p, uint64_t at, uint8_t *to, size_t n) {
+    const size_t got = skr_pread_up_to(p->file->fd, to, n, at);
+    if (got != n) {
+        read_failed(p, at + got);
+        return false;
+    }
+    return true;
+}
+
+// Reads the file into the buffer, at the same offsets, up to byte end at least (and READ_AHEAD
+// beyond, within the FORM), from at or from where the reads so far have ended, whichever is
+// later: what the walk skipped is never read. False with the parse failed.
+static bool read_ahead(Parse *p, uint64_t at, uint64_t end) {
+    skr_fmp_file *f = p->file;
+    const uint64_t from = at > f->filled ? at : f->filled;
+    const uint64_t ahead = from + READ_AHEAD;
+    const uint64_t to = end > ahead ? end : (ahead < f->size ? ahead : f->size);
+    if (!read_at(p, from, f->bytes + from, static_cast<size_t>(to - from))) {
+        return false;
+    }
+    f->filled = to;
+    return true;
+}
+
+// The n bytes of the FORM from at on, which the caller has checked lie inside it: in the image,
+// or in the file's buffer, read now if they were not yet; null with the parse failed. The walk
+// asks for them in the order of the file.
+static const uint8_t *bytes_at(Parse *p, uint64_t at, size_t n) {
+    if (p->image != nullptr) {
+        return p->image + at;
+    }
+    skr_fmp_file *f = p->file;
+    if (at + n > f->filled && !read_ahead(p, at, at + n)) {
+        return nullptr;
+    }
+    return f->bytes + at;
+}
+
+// Copies the n bytes of the FORM from at on into to: from the image, or from the file, what the
+// buffer holds of them already and the rest read straight into to.
+static bool copy_bytes(Parse *p, uint64_t at, uint8_t *to, size_t n) {
+    if (p->image != nullptr) {
+        memcpy(to, p->image + at, n);
+        return true;
+    }
+    skr_fmp_file *f = p->file;
+    const size_t held = at >= f->filled ? 0 : (f->filled - at < n ? f->filled - at : n);
+    memcpy(to, f->bytes + at, held);
+    if (held < n && !read_at(p, at + held, to + held, n - held)) {
+        return false;
+    }
+    if (at + n > f->filled) {
+        f->filled = at + n;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Static helpers: the layers and the walk
+// ---------------------------------------------------------------------------------------------
+
+// The cells of the chunk whose data starts at byte at go straight into their array: in memory,
+// widened from the image; from a file, read into the array's upper half and widened there, so
+// the file's bytes are copied once, by the read, and the array is filled in one pass.
+static int read_layer(Parse *p, uint64_t at, uint32_t length, int layer) {
     skr_tilemap *m = p->map;
     if (!p->header_read) {
         return before_header(p, LAYER_TAGS[layer]);
@@ -472,38 +595,114 @@ static int read_layer(Parse *p, const uint8_t *data, uint32_t length, int layer)
     if (out == nullptr) {
         return out_of_memory(p, "layer cells", static_cast<uint64_t>(cells) * sizeof(int32_t));
     }
-    if (m->little_endian) {
-        convert_cells(data, out, cells, 1, 0);
-    } else {
-        convert_cells(data, out, cells, 0, 1);
+    if (p->image != nullptr) {
+        widen_cells(m, p->image + at, out, cells);
+        return SKR_OK;
+    }
+    // A piece at a time, each widened while the read has just left it in the cache.
+    uint8_t *upper = reinterpret_cast<uint8_t *>(out) + 2 * cells;
+    for (size_t first = 0; first < cells; first += CELLS_PER_READ) {
+        const size_t n = cells - first < CELLS_PER_READ ? cells - first : CELLS_PER_READ;
+        if (!copy_bytes(p, at + 2 * first, upper + 2 * first, 2 * n)) {
+            return p->code;
+        }
+        widen_cells_in_place(m, out, cells, first, n);
     }
     return SKR_OK;
 }
 
-// Runs the reader of the chunk's tag, if it has one; SKR_OK for chunks that are skipped.
-static int read_chunk(Parse *p, const uint8_t *tag, const uint8_t *data, uint32_t length) {
-    if (memcmp(tag, "MPHD", 4) == 0) {
-        return read_header(p, data, length);
-    }
-    if (memcmp(tag, "CMAP", 4) == 0) {
-        return read_palette(p, data, length);
-    }
-    if (memcmp(tag, "BKDT", 4) == 0) {
-        return read_blocks(p, data, length);
-    }
-    if (memcmp(tag, "ANDT", 4) == 0) {
-        return read_anims(p, data, length);
-    }
-    if (memcmp(tag, "BGFX", 4) == 0) {
-        return read_graphics(p, data, length);
-    }
+// Runs the reader of the chunk's tag on its data (length bytes from byte at), if it has one;
+// SKR_OK for chunks that are skipped, which are never read.
+static int read_chunk(Parse *p, const uint8_t *tag, uint64_t at, uint32_t length) {
     if (memcmp(tag, "BODY", 4) == 0) {
-        return read_layer(p, data, length, 0);
+        return read_layer(p, at, length, 0);
     }
     if (memcmp(tag, "LYR", 3) == 0 && tag[3] >= '1' && tag[3] <= '7') {
-        return read_layer(p, data, length, tag[3] - '0');
+        return read_layer(p, at, length, tag[3] - '0');
+    }
+    static const struct {
+        char tag[5];
+        int (*read)(Parse *, const uint8_t *, uint32_t);
+    } readers[] = {{"MPHD", read_header},
+                   {"CMAP", read_palette},
+                   {"BKDT", read_blocks},
+                   {"ANDT", read_anims},
+                   {"BGFX", read_graphics}};
+    for (const auto &r : readers) {
+        if (memcmp(tag, r.tag, 4) == 0) {
+            const uint8_t *data = bytes_at(p, at, length);
+            if (data == nullptr) {
+                return p->code;
+            }
+            return r.read(p, data, length);
+        }
     }
     return SKR_OK;
+}
+
+// The walk over size bytes (of the image, or the FORM's of the file) from "FORM" on.
+static int parse(Parse *p, uint64_t size) {
+    skr_succeed(p->error);
+    const uint8_t *head = size >= FORM_HEADER_SIZE ? bytes_at(p, 0, FORM_HEADER_SIZE)
+                          : size >= 4              ? bytes_at(p, 0, 4)
+                                                   : nullptr;
+    if (size >= 4 && head == nullptr) {
+        return p->code;
+    }
+    if (size < 4 || memcmp(head, "FORM", 4) != 0) {
+        return fail(p, SKR_ERR_FORMAT, "not an FMP file: no FORM at byte 0");
+    }
+    if (size < FORM_HEADER_SIZE) {
+        return fail(p, SKR_ERR_FORMAT, "FMP: the data ends inside the FORM header, at byte %llu",
+                    static_cast<unsigned long long>(size));
+    }
+    const uint32_t form_size = be32(head + 4);
+    if (form_size < 4 || memcmp(head + 8, "FMAP", 4) != 0) {
+        return fail(p, SKR_ERR_FORMAT, "not an FMP file: no FMAP at byte 8");
+    }
+    const uint64_t form_end = static_cast<uint64_t>(form_size) + 8;
+    if (form_end > size) {
+        return fail(p, SKR_ERR_FORMAT, "FMP: the FORM claims %llu bytes, the data holds %llu",
+                    static_cast<unsigned long long>(form_end),
+                    static_cast<unsigned long long>(size));
+    }
+
+    uint64_t at = FORM_HEADER_SIZE;
+    int64_t remaining = static_cast<int64_t>(form_size) - 4;
+    int result = SKR_OK;
+    while (remaining > 0 && result == SKR_OK) {
+        p->offset = at;
+        if (at + CHUNK_HEADER_SIZE > form_end) {
+            result = fail(p, SKR_ERR_FORMAT,
+                          "FMP: the chunk header at byte %llu runs past the FORM data",
+                          static_cast<unsigned long long>(at));
+            break;
+        }
+        const uint8_t *header = bytes_at(p, at, CHUNK_HEADER_SIZE);
+        if (header == nullptr) {
+            result = p->code;
+            break;
+        }
+        // The window may move while the chunk is read: the tag is kept apart.
+        uint8_t tag[4];
+        memcpy(tag, header, sizeof tag);
+        const uint32_t length = be32(header + 4);
+        if (at + CHUNK_HEADER_SIZE + length > form_end) {
+            result = fail(p, SKR_ERR_FORMAT,
+                          "FMP: chunk %s at byte %llu holds %u bytes, past the FORM data",
+                          printable(tag).text, static_cast<unsigned long long>(at),
+                          static_cast<unsigned>(length));
+            break;
+        }
+        // A failure inside a chunk is noticed after that chunk, and nothing after it is read.
+        result = read_chunk(p, tag, at + CHUNK_HEADER_SIZE, length);
+        remaining -= static_cast<int64_t>(length + CHUNK_HEADER_SIZE);
+        at += CHUNK_HEADER_SIZE + static_cast<uint64_t>(length);
+    }
+    if (result != SKR_OK) {
+        skr_tilemap_free_arrays(p->map);
+    }
+    return result;
 }
 
 static bool inside(const skr_tilemap *map, int layer, int x, int y) {
@@ -520,16 +719,15 @@ static int32_t *cell_address(const skr_tilemap *map, int layer, int x, int y) {
 // Functions the game's tile map shares
 // ---------------------------------------------------------------------------------------------
 
-int skr_fmp_read_file(const char *path, uint8_t **image, size_t *size, skr_error *error) {
-    *image = nullptr;
-    *size = 0;
+int skr_fmp_open(const char *path, skr_fmp_file *file, skr_error *error) {
+    *file = skr_fmp_file{};
     uint64_t file_size = 0;
     const int fd = skr_open_regular(path, &file_size, error);
     if (fd < 0) {
         return SKR_ERR_OPEN;
     }
     uint8_t peek[FORM_PEEK_SIZE];
-    if (skr_read_up_to(fd, peek, sizeof peek) != sizeof peek || memcmp(peek, "FORM", 4) != 0) {
+    if (skr_pread_up_to(fd, peek, sizeof peek, 0) != sizeof peek || memcmp(peek, "FORM", 4) != 0) {
         close(fd);
         return skr_fail(error, SKR_ERR_FORMAT, "not an FMP file: no FORM at byte 0");
     }
@@ -541,78 +739,39 @@ int skr_fmp_read_file(const char *path, uint8_t **image, size_t *size, skr_error
             error, SKR_ERR_FORMAT, "FMP: the FORM claims %llu bytes, the file holds %llu",
             static_cast<unsigned long long>(form), static_cast<unsigned long long>(file_size));
     }
-    uint8_t *bytes = static_cast<uint8_t *>(malloc(form));
+    // Room for the whole FORM, of which only the chunks that are not cells are ever read into:
+    // the pages under the cells are never touched.
+    uint8_t *bytes = static_cast<uint8_t *>(malloc(form == 0 ? 1 : form));
     if (bytes == nullptr) {
         close(fd);
         return skr_fail(error, SKR_ERR_MEMORY, "FMP: out of memory for the file's %llu bytes",
                         static_cast<unsigned long long>(form));
     }
-    memcpy(bytes, peek, sizeof peek);
-    const size_t rest = form - sizeof peek;
-    const size_t got = skr_read_up_to(fd, bytes + sizeof peek, rest);
-    close(fd);
-    if (got != rest) {
-        free(bytes);
-        return skr_fail(error, SKR_ERR_READ,
-                        "FMP: the file could not be read whole: %llu of %llu bytes",
-                        static_cast<unsigned long long>(got + sizeof peek),
-                        static_cast<unsigned long long>(form));
-    }
-    *image = bytes;
-    *size = form;
+    file->fd = fd;
+    file->size = form;
+    file->bytes = bytes;
     skr_succeed(error);
     return SKR_OK;
 }
 
-int skr_fmp_parse(skr_tilemap *map, const uint8_t *bytes, size_t size, skr_error *error) {
-    Parse p = {map, error, 0, false};
-    skr_succeed(error);
-    if (size < 4 || memcmp(bytes, "FORM", 4) != 0) {
-        return fail(&p, SKR_ERR_FORMAT, "not an FMP file: no FORM at byte 0");
-    }
-    if (size < FORM_HEADER_SIZE) {
-        return fail(&p, SKR_ERR_FORMAT, "FMP: the data ends inside the FORM header, at byte %zu",
-                    size);
-    }
-    const uint32_t form_size = be32(bytes + 4);
-    if (form_size < 4 || memcmp(bytes + 8, "FMAP", 4) != 0) {
-        return fail(&p, SKR_ERR_FORMAT, "not an FMP file: no FMAP at byte 8");
-    }
-    const uint64_t form_end = static_cast<uint64_t>(form_size) + 8;
-    if (form_end > size) {
-        return fail(&p, SKR_ERR_FORMAT, "FMP: the FORM claims %llu bytes, the data holds %zu",
-                    static_cast<unsigned long long>(form_end), size);
-    }
-
-    uint64_t at = FORM_HEADER_SIZE;
-    int64_t remaining = static_cast<int64_t>(form_size) - 4;
-    int result = SKR_OK;
-    while (remaining > 0 && result == SKR_OK) {
-        p.offset = at;
-        if (at + CHUNK_HEADER_SIZE > form_end) {
-            result = fail(&p, SKR_ERR_FORMAT,
-                          "FMP: the chunk header at byte %llu runs past the FORM data",
-                          static_cast<unsigned long long>(at));
-            break;
-        }
-        const uint8_t *tag = bytes + at;
-        const uint32_t length = be32(bytes + at + 4);
-        if (at + CHUNK_HEADER_SIZE + length > form_end) {
-            result = fail(&p, SKR_ERR_FORMAT,
-                          "FMP: chunk %s at byte %llu holds %u bytes, past the FORM data",
-                          printable(tag).text, static_cast<unsigned long long>(at),
-                          static_cast<unsigned>(length));
-            break;
-        }
-        // A failure inside a chunk is noticed after that chunk, and nothing after it is read.
-        result = read_chunk(&p, tag, tag + CHUNK_HEADER_SIZE, length);
-        remaining -= static_cast<int64_t>(length + CHUNK_HEADER_SIZE);
-        at += CHUNK_HEADER_SIZE + static_cast<uint64_t>(length);
-    }
-    if (result != SKR_OK) {
-        skr_tilemap_free_arrays(map);
-    }
+int skr_fmp_parse_file(skr_tilemap *map, skr_fmp_file *file, skr_error *error) {
+    Parse p = {map, error, nullptr, file, 0, false, SKR_OK};
+    const int result = parse(&p, file->size);
+    skr_fmp_close(file);
     return result;
+}
+
+void skr_fmp_close(skr_fmp_file *file) {
+    if (file->fd >= 0) {
+        close(file->fd);
+    }
+    free(file->bytes);
+    *file = skr_fmp_file{};
+}
+
+int skr_fmp_parse(skr_tilemap *map, const uint8_t *bytes, size_t size, skr_error *error) {
+    Parse p = {map, error, bytes, nullptr, 0, false, SKR_OK};
+    return parse(&p, size);
 }
 
 void skr_tilemap_free_arrays(skr_tilemap *map) {
@@ -720,13 +879,20 @@ skr_tilemap *skr_tilemap_load_memory(const void *bytes, size_t size, skr_error *
 
 skr_tilemap *skr_tilemap_load(const char *path, skr_error *error) {
     assert(path != nullptr);
-    uint8_t *image = nullptr;
-    size_t size = 0;
-    if (skr_fmp_read_file(path, &image, &size, error) != SKR_OK) {
+    skr_fmp_file file;
+    if (skr_fmp_open(path, &file, error) != SKR_OK) {
         return nullptr;
     }
-    skr_tilemap *map = skr_tilemap_load_memory(image, size, error);
-    free(image);
+    skr_tilemap *map = static_cast<skr_tilemap *>(calloc(1, sizeof(skr_tilemap)));
+    if (map == nullptr) {
+        skr_fmp_close(&file);
+        skr_fail(error, SKR_ERR_MEMORY, "FMP: out of memory for a map");
+        return nullptr;
+    }
+    if (skr_fmp_parse_file(map, &file, error) != SKR_OK) {
+        free(map);
+        return nullptr;
+    }
     return map;
 }
 

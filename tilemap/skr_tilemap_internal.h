@@ -7,11 +7,30 @@
 
 #include "skerrow/tilemap.h"
 
-// Reads the FORM of the FMP file at path into memory it allocates (the caller frees *image):
-// an 8-byte look at "FORM" and its size, then one read of the rest, into memory of the FORM's
-// size + 8 bytes, no more. SKR_OK, or the code with error filled and nothing kept: SKR_ERR_OPEN,
-// SKR_ERR_FORMAT (no "FORM", or a size past the end of the file), SKR_ERR_MEMORY, SKR_ERR_READ.
-int skr_fmp_read_file(const char *path, uint8_t **image, size_t *size, skr_error *error);
+// An FMP file open for a parse that reads it as the walk goes: its descriptor, its FORM's bytes
+// (size + 8), and room for them into which the walk reads, at the file's own offsets, what it
+// needs besides the cells. Made by skr_fmp_open, read by skr_fmp_parse_file.
+struct skr_fmp_file {
+    int fd = -1;
+    uint64_t size = 0;
+    uint8_t *bytes = nullptr;
+    uint64_t filled = 0; // where the reads into bytes have ended
+};
+
+// Opens the FMP file at path, checks its "FORM" and that the file holds the FORM's size, and
+// makes room for the FORM: SKR_OK, or the code with error filled and nothing kept: SKR_ERR_OPEN,
+// SKR_ERR_FORMAT (no "FORM", or a size past the end of the file), SKR_ERR_MEMORY.
+int skr_fmp_open(const char *path, skr_fmp_file *file, skr_error *error);
+
+// Parses the open file into map as skr_fmp_parse parses an image, reading each byte of the FORM
+// it needs once, in order: a layer's cells straight into the upper half of their array, then
+// widened there; the other chunks into the room for them, 64 KiB at least a read; the chunks it
+// skips not at all. Closes the file. SKR_OK, or the code as skr_fmp_parse gives it, or
+// SKR_ERR_READ when the file ends early or a read fails; every array freed on failure.
+int skr_fmp_parse_file(skr_tilemap *map, skr_fmp_file *file, skr_error *error);
+
+// Closes a file skr_fmp_open opened, without parsing it.
+void skr_fmp_close(skr_fmp_file *file);
 
 // Parses size bytes of an FMP file into map, which holds no arrays and the header values to start
 // from (all 0 for a fresh map; the byte order among them is used until an MPHD sets it). SKR_OK,

@@ -118,6 +118,18 @@ void tilemap_clear() {
     tile_map.current_rows = nullptr;
 }
 
+// Makes the library's map m, parsed with the result code, the one map: its arrays on success,
+// its values as far as they were read and no arrays on failure.
+static int take(const skr_tilemap &m, int code) {
+    show(m);
+    if (code != SKR_OK) {
+        return fail(code);
+    }
+    loaded = m;
+    upload_graphics(loaded);
+    return 0;
+}
+
 int tilemap_parse(const uint8_t *image, int texture_base) {
     assert(image != nullptr);
     tilemap_clear();
@@ -131,27 +143,25 @@ int tilemap_parse(const uint8_t *image, int texture_base) {
         ((static_cast<uint64_t>(image[4]) << 24 | image[5] << 16 | image[6] << 8 | image[7]) +
          FORM_PEEK_SIZE);
     skr_tilemap m = header_values();
-    const int code = skr_fmp_parse(&m, image, static_cast<size_t>(size), nullptr);
-    show(m);
-    if (code != SKR_OK) {
-        return fail(code);
-    }
-    loaded = m;
-    upload_graphics(loaded);
-    return 0;
+    return take(m, skr_fmp_parse(&m, image, static_cast<size_t>(size), nullptr));
 }
 
 int tilemap_load_file(const char *path, int texture_base) {
     assert(path != nullptr);
     tile_map.error = MAP_OK;
-    uint8_t *image = nullptr;
-    size_t size = 0;
-    // A file that cannot be opened or read whole keeps the map loaded before.
-    const int code = skr_fmp_read_file(path, &image, &size, nullptr);
-    if (code != SKR_OK) {
+    // A file that cannot be opened or read whole keeps the map loaded before: the new one is
+    // parsed beside it, straight from the file, and takes its place once the file has been read.
+    skr_fmp_file file;
+    const int opened = skr_fmp_open(path, &file, nullptr);
+    if (opened != SKR_OK) {
+        return fail(opened);
+    }
+    skr_tilemap m = header_values();
+    const int code = skr_fmp_parse_file(&m, &file, nullptr);
+    if (code == SKR_ERR_READ) {
         return fail(code);
     }
-    const int result = tilemap_parse(image, texture_base);
-    free(image);
-    return result;
+    tilemap_clear();
+    tile_map.texture_base = texture_base;
+    return take(m, code);
 }

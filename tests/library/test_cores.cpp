@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h> // Required for: opendir(), readdir(), closedir()
-#include <unistd.h> // Required for: getpid()
+#include <unistd.h> // Required for: getpid(), truncate()
 
 #include <cmath>      // Required for: std::isnan()
 #include <cstdio>     // Required for: std::remove()
@@ -21,6 +21,7 @@
 #include "skerrow/tilemap.h"
 #include "tests/support/child.h"
 #include "tests/support/reader_ptrs.h"
+#include "tilemap/skr_tilemap_internal.h"
 #include "tilemap/tilemap.h"
 #include "tools/formats/fmp_writer.h"
 #include "tools/formats/writer_3ds.h"
@@ -603,6 +604,161 @@ TEST(CoreMap, CellsAndGraphicsOfTheCallersMap) {
               (std::vector<uint8_t>{4, 5, 6, 255, 255, 0, 255, 0}));
     EXPECT_EQ(skr_tilemap_graphic(map.get(), 2), nullptr);
     EXPECT_EQ(skr_tilemap_graphic(map.get(), -1), nullptr);
+}
+
+// ---- Files read in place ----
+
+// A layer of width x height cells of both kinds, in the writer's byte order.
+Bytes cells_of(const FmpWriter &w, int width, int height, int seed) {
+    return w.cells(fmp_mixed_cells(static_cast<size_t>(width) * height, 900, 5, seed));
+}
+
+// A header for width x height cells and 16-bit graphics of 8 x 8 pixels.
+void header_of(FmpWriter &w, int width, int height, int graphics = 0) {
+    FmpHeader h;
+    h.map_width = width;
+    h.map_height = height;
+    h.block_width = 8;
+    h.block_height = 8;
+    h.block_depth = 16;
+    h.block_count = 3;
+    h.graphic_count = graphics;
+    w.chunk("MPHD", w.header(h));
+}
+
+// Whether two maps hold the same values and arrays, byte for byte.
+void expect_same_map(const skr_tilemap *a, const skr_tilemap *b) {
+    EXPECT_EQ(a->little_endian, b->little_endian);
+    EXPECT_EQ(a->map_width, b->map_width);
+    EXPECT_EQ(a->map_height, b->map_height);
+    EXPECT_EQ(a->block_count, b->block_count);
+    EXPECT_EQ(a->graphic_count, b->graphic_count);
+    ASSERT_EQ(a->anim_count, b->anim_count);
+    ASSERT_EQ(a->frame_count, b->frame_count);
+    ASSERT_EQ(a->palette_size, b->palette_size);
+    EXPECT_TRUE(same_bits(a->palette, b->palette, a->palette_size));
+    ASSERT_EQ(a->blocks != nullptr, b->blocks != nullptr);
+    if (a->blocks != nullptr) {
+        EXPECT_TRUE(same_bits(a->blocks, b->blocks, a->block_count * sizeof(skr_block)));
+    }
+    EXPECT_TRUE(same_bits(a->anims, b->anims, a->anim_count * sizeof(skr_anim)));
+    EXPECT_TRUE(same_bits(a->frame_list, b->frame_list, a->frame_count * sizeof(int32_t)));
+    ASSERT_EQ(a->graphics != nullptr, b->graphics != nullptr);
+    if (a->graphics != nullptr) {
+        EXPECT_TRUE(same_bits(a->graphics, b->graphics, 8 * 8 * 4 * a->graphic_count));
+    }
+    const size_t cells = static_cast<size_t>(a->map_width) * a->map_height;
+    for (int n = 0; n < SKR_TILEMAP_LAYERS; n++) {
+        ASSERT_EQ(a->layers[n] != nullptr, b->layers[n] != nullptr) << n;
+        if (a->layers[n] != nullptr) {
+            EXPECT_TRUE(same_bits(a->layers[n], b->layers[n], cells * 4)) << "layer " << n;
+        }
+    }
+}
+
+// A file's layers are read straight into their arrays, a piece at a time, and widened there;
+// its other chunks through reads ahead of the walk. Whatever the sizes and the order, the map is
+// the one its image in memory gives, and so are the game's; a refusal is the same refusal.
+TEST(CoreMap, FilesReadInPlaceHoldWhatTheirImagesHold) {
+    using Build = std::function<void(FmpWriter &)>;
+    const struct {
+        const char *what;
+        bool little;
+        Build build;
+    } cases[] = {
+        // 280,000 cells: pieces of the read, blocks of the widening and runs of the conversion
+        // all end part-way.
+        {"large layers, big-endian", false,
+         [](FmpWriter &w) {
+             header_of(w, 700, 400);
+             w.chunk("BODY", cells_of(w, 700, 400, 0));
+             w.chunk("LYR1", cells_of(w, 700, 400, 1));
+         }},
+        {"large layers, little-endian", true,
+         [](FmpWriter &w) {
+             header_of(w, 700, 400);
+             w.chunk("LYR7", cells_of(w, 700, 400, 2));
+             w.chunk("BODY", cells_of(w, 700, 400, 3));
+         }},
+        // The first read takes the small layer whole and the large one's start.
+        {"a small layer, then a large one from inside the first read", false,
+         [](FmpWriter &w) {
+             header_of(w, 150, 100);
+             w.chunk("ANDT", w.anims({1, 2, 0}, {{SKR_ANIM_LOOP_FORWARD, 0, 0, 0, 0, 0, 3}}));
+             w.chunk("LYR2", cells_of(w, 150, 100, 4));
+             w.chunk("LYR3", cells_of(w, 150, 100, 5));
+             w.chunk("BODY", Bytes());
+         }},
+        {"a chunk seen twice, skipped and odd chunks between, graphics past a read", true,
+         [](FmpWriter &w) {
+             header_of(w, 300, 300, 600);
+             w.chunk("BODY", cells_of(w, 300, 300, 6));
+             w.chunk("JUNK", Bytes(100001, 0x55));
+             w.chunk("BKDT", w.blocks(std::vector<FmpBlock>(3), 8 * 8 * 2));
+             w.chunk("BGFX", Bytes(600 * 8 * 8 * 2, 0xA7));
+             w.chunk("BODY", cells_of(w, 300, 300, 7));
+         }},
+        {"cells past their chunk after a large layer", false,
+         [](FmpWriter &w) {
+             header_of(w, 700, 400);
+             w.chunk("BODY", cells_of(w, 700, 400, 8));
+             w.chunk("LYR1", Bytes(700 * 399 * 2, 0));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FmpWriter w;
+        w.little = c.little;
+        c.build(w);
+        const Bytes image = w.image();
+        const std::string path = temp_path("in_place.fmp");
+        ASSERT_TRUE(write_file(path, image));
+
+        skr_error from_memory = {}, from_file = {};
+        MapPtr expected(skr_tilemap_load_memory(image.data(), image.size(), &from_memory));
+        MapPtr read(skr_tilemap_load(path.c_str(), &from_file));
+        EXPECT_EQ(from_file.code, from_memory.code);
+        EXPECT_STREQ(from_file.message, from_memory.message);
+        ASSERT_EQ(read != nullptr, expected != nullptr);
+        const int game = tilemap_load_file(path.c_str(), 100);
+        std::remove(path.c_str());
+        EXPECT_EQ(game == 0, expected != nullptr);
+        if (expected == nullptr) {
+            EXPECT_EQ(tile_map.error, from_memory.code);
+            continue;
+        }
+        expect_same_map(read.get(), expected.get());
+        const size_t cells = static_cast<size_t>(expected->map_width) * expected->map_height;
+        for (int n = 0; n < SKR_TILEMAP_LAYERS; n++) {
+            ASSERT_EQ(tile_map.layers[n] != nullptr, expected->layers[n] != nullptr) << n;
+            if (expected->layers[n] != nullptr) {
+                EXPECT_TRUE(same_bits(tile_map.layers[n], expected->layers[n], cells * 4)) << n;
+            }
+        }
+        tilemap_clear();
+    }
+}
+
+// A file that shrinks after it was opened ends the read where it ends, and says so: the walk
+// never reads past what the file holds.
+TEST(CoreMap, FileThatShrinksWhileReadIsRefused) {
+    FmpWriter w;
+    header_of(w, 700, 400);
+    w.chunk("BODY", cells_of(w, 700, 400, 0));
+    const Bytes image = w.image();
+    const std::string path = temp_path("shrinking.fmp");
+    ASSERT_TRUE(write_file(path, image));
+    skr_fmp_file file;
+    skr_error error = {};
+    ASSERT_EQ(skr_fmp_open(path.c_str(), &file, &error), SKR_OK) << error.message;
+    ASSERT_EQ(truncate(path.c_str(), 300000), 0);
+    skr_tilemap map = {};
+    EXPECT_EQ(skr_fmp_parse_file(&map, &file, &error), SKR_ERR_READ);
+    EXPECT_EQ(error.message, "FMP: the file could not be read whole: it ended at byte 300000 of " +
+                                 std::to_string(image.size()));
+    EXPECT_EQ(map.layers[0], nullptr);
+    EXPECT_EQ(file.bytes, nullptr) << "the file is closed";
+    std::remove(path.c_str());
 }
 
 TEST(CoreMap, RefusalsNameWhatAndWhere) {

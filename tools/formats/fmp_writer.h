@@ -19,6 +19,19 @@ inline uint16_t fmp_anim_cell(int n) {
     return static_cast<uint16_t>(65536 - 16 * (n + 1));
 }
 
+// count cells of both kinds, as a real map mixes them: every seventh follows one of anims
+// animations, the others show one of blocks blocks; seed shifts the pattern.
+inline std::vector<uint16_t> fmp_mixed_cells(size_t count, int blocks, int anims, int seed = 0) {
+    std::vector<uint16_t> cells(count);
+    for (size_t i = 0; i < count; i++) {
+        const size_t k = i + static_cast<size_t>(seed);
+        cells[i] = k % 7 == 0
+                       ? fmp_anim_cell(static_cast<int>(k / 7 % static_cast<size_t>(anims)))
+                       : fmp_block_cell(static_cast<int>(k * 3 % static_cast<size_t>(blocks)));
+    }
+    return cells;
+}
+
 struct FmpHeader {
     int map_width = 1, map_height = 1;
     int block_width = 1, block_height = 1;

@@ -1,13 +1,18 @@
-// libFuzzer target: FMP images through the game's reader and the library's, then the cell,
-// animation and drawing paths; the two must accept and refuse the same images.
+// libFuzzer target: FMP images through the game's reader and the library's, from memory and
+// from a file, then the cell, animation and drawing paths; all must accept and refuse the same
+// images, and the library's file and memory reads must give the same map.
 
 #include "skerrow/tilemap.h"
 #include "tilemap/tilemap.h"
 
+#include <sys/mman.h> // Required for: memfd_create()
+#include <unistd.h>   // Required for: write(), close()
+
 #include <cstddef> // Required for: size_t
 #include <cstdint> // Required for: uint8_t, uint64_t
+#include <cstdio>  // Required for: snprintf()
 #include <cstdlib> // Required for: malloc(), free(), abort()
-#include <cstring> // Required for: memcpy()
+#include <cstring> // Required for: memcpy(), memcmp(), strcmp()
 
 // Cells read back per layer and the side of the rectangle drawn, so a run stays quick.
 static constexpr int MAX_CELLS_READ = 4096;
@@ -77,6 +82,57 @@ static void exercise_library_map(skr_tilemap *map) {
     (void)keep;
 }
 
+static bool same_bytes(const void *a, const void *b, size_t n) {
+    return (a == nullptr) == (b == nullptr) && (a == nullptr || memcmp(a, b, n) == 0);
+}
+
+// Whether the library's maps of the same image, read from a file and from memory, are the same.
+static bool same_map(const skr_tilemap *a, const skr_tilemap *b) {
+    const size_t cells = (size_t)a->map_width * (size_t)a->map_height;
+    const size_t pixels = (size_t)a->block_width * (size_t)a->block_height;
+    bool same = memcmp(a, b, offsetof(skr_tilemap, palette)) == 0 &&
+                same_bytes(a->palette, b->palette, a->palette_size) &&
+                same_bytes(a->blocks, b->blocks, (size_t)a->block_count * sizeof(skr_block)) &&
+                same_bytes(a->anims, b->anims, (size_t)a->anim_count * sizeof(skr_anim)) &&
+                same_bytes(a->frame_list, b->frame_list, (size_t)a->frame_count * 4) &&
+                same_bytes(a->graphics, b->graphics, pixels * 4 * (size_t)a->graphic_count);
+    for (int n = 0; n < SKR_TILEMAP_LAYERS; n++) {
+        same = same && same_bytes(a->layers[n], b->layers[n], cells * 4);
+    }
+    return same;
+}
+
+// The library's map of the image read from a file of its own (in memory, so no disk is
+// touched); the file's open refusals aside, it must be the memory read's map, or its refusal.
+static void check_file_read(const uint8_t *image, size_t size, const skr_tilemap *from_memory,
+                            const skr_error &memory_error) {
+    const int fd = memfd_create("fuzz.fmp", MFD_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t n = write(fd, image + written, size - written);
+        if (n <= 0) {
+            close(fd);
+            return;
+        }
+        written += (size_t)n;
+    }
+    char path[64];
+    snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    skr_error error;
+    skr_tilemap *map = skr_tilemap_load(path, &error);
+    close(fd);
+    if ((map != nullptr) != (from_memory != nullptr) ||
+        (map == nullptr &&
+         (error.code != memory_error.code || strcmp(error.message, memory_error.message) != 0)) ||
+        (map != nullptr && !same_map(map, from_memory))) {
+        abort();
+    }
+    skr_tilemap_free(map);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 8) {
         return 0;
@@ -109,6 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if ((map != nullptr) != (result == 0) || (map == nullptr && error.code != tile_map.error)) {
         abort();
     }
+    check_file_read(image, size, map, error);
     exercise_library_map(map);
     skr_tilemap_free(map);
     skr_tilemap_free(skr_tilemap_load_memory(data, size, nullptr));
