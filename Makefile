@@ -30,9 +30,10 @@ PLAY_PACKAGES = $(PACKAGE_PACKAGES) libgtest-dev libbenchmark-dev
 # tiled: tmxrasterizer and tiled itself, which draw and read back the converter's TMX maps;
 # libassimp-dev: assimp, which reads its glTF assets back (and the 3DS benchmark's files);
 # nodejs: the glTF validator's (deps-node).
+# strace: what the programs open and read, as the tests of one load per start count it.
 TEST_PACKAGES = $(PLAY_PACKAGES) xvfb xauth xfonts-base xdotool x11-utils \
                 x11-apps imagemagick desktop-file-utils appstream man-db lintian openbox wmctrl \
-                weston xwayland clang-format libglib2.0-bin tiled libassimp-dev nodejs
+                weston xwayland clang-format libglib2.0-bin tiled libassimp-dev nodejs strace
 EXTRA_PACKAGES = clang libclang-rt-14-dev valgrind
 # The web page: emscripten (which brings node) builds it, apt-get source and dpkg-source fetch
 # and unpack the libraries' Debian sources, chromium runs its tests. npm comes with some builds

@@ -130,6 +130,10 @@ static int take(const skr_tilemap &m, int code) {
     return 0;
 }
 
+void tilemap_upload_graphics() {
+    upload_graphics(loaded);
+}
+
 int tilemap_parse(const uint8_t *image, int texture_base) {
     assert(image != nullptr);
     tilemap_clear();

@@ -118,6 +118,10 @@ int tilemap_parse(const uint8_t *image, int texture_base);
 // Frees every array of tile_map and forgets the current layer; GL textures are kept.
 void tilemap_clear();
 
+// Makes the loaded map's graphics the textures texture_base + g, as its load did where a GL
+// context was current: for a map loaded before there was one. Needs a current GL context.
+void tilemap_upload_graphics();
+
 // ---------------------------------------------------------------------------------------------
 // Cells, layers and animations (no GL calls). The caller keeps x in 0..map_width - 1 and y in
 // 0..map_height - 1, and reads or writes cells only while a layer is current.

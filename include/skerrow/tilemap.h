@@ -98,8 +98,10 @@ typedef struct skr_tilemap {
 
 // Reads the FMP file at path (a regular file only: a FIFO, a device or a folder is refused at
 // once, never waited on); the map, or NULL with error filled (error may be NULL). Only the FORM's
-// bytes are read, in one read after an 8-byte look at its size; memory and time grow linearly
-// with the file's size.
+// bytes are read, each at most once and in order: a layer's cells straight into their array,
+// the other chunks in reads of 64 KiB or more, chunks the reader skips not at all. Memory and
+// time grow linearly with the file's size; a file that ends before its FORM does is refused with
+// SKR_ERR_FORMAT, or SKR_ERR_READ when it shrinks while it is read.
 SKR_API skr_tilemap *skr_tilemap_load(const char *path, skr_error *error);
 
 // Reads an FMP file held in memory, from its "FORM" on (bytes after the FORM's size are not

@@ -446,6 +446,46 @@ TEST_F(ViewerTest, MeshPictureCoversTheMiddle) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// One load per start
+// ---------------------------------------------------------------------------------------------
+
+// How many times the traced program opened path, from strace's log of its opens.
+int opens_of(const std::string &log, const std::string &path) {
+    std::istringstream lines(log);
+    int opens = 0;
+    for (std::string line; std::getline(lines, line);) {
+        opens += line.find("open") != std::string::npos &&
+                 line.find("\"" + path + "\"") != std::string::npos;
+    }
+    return opens;
+}
+
+// Each viewer opens its file once, whether it only prints its figures or draws it in a window.
+TEST_F(ViewerTest, ViewersOpenTheirFileOnce) {
+    const std::string log = dir + "/opens";
+    const struct {
+        const char *program;
+        std::string file;
+        std::vector<std::string> options;
+    } cases[] = {
+        {MAPVIEW_PATH, SAMPLE_MAP, {"--info"}},
+        {MAPVIEW_PATH, SAMPLE_MAP, {"--png", dir + "/map.png"}},
+        {MESHVIEW_PATH, SAMPLE_MESH, {"--quiet", "--info"}},
+        {MESHVIEW_PATH, SAMPLE_MESH, {"--quiet", "--png", dir + "/mesh.png"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.options.back());
+        std::vector<std::string> args = {"-f", "-qq", "-e",     "trace=open,openat,openat2",
+                                         "-o", log,   c.program};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(c.file);
+        const Outcome r = run("/usr/bin/strace", args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(opens_of(read_text(log), c.file), 1) << read_text(log);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Refused and damaged files: one line on standard error naming the file, status 1
 // ---------------------------------------------------------------------------------------------
 

@@ -99,11 +99,11 @@ inline std::string side_by_side_line(const SideBySide &row) {
                       side_by_side_met(row) ? "met" : "MISSED");
     }
     char line[512];
-    std::snprintf(line, sizeof line, "%-40s %10s  %-26s %10s  %s %6.2f / %6.2f / %6.2f  (%zu runs)%s",
-                  row.what.c_str(), time_words(ours.median).c_str(),
-                  ("vs " + row.other).c_str(), time_words(other.median).c_str(),
-                  row.speedup ? "x as fast" : "ratio    ", ratio.min, ratio.median, ratio.max,
-                  row.ours.size(), target);
+    std::snprintf(line, sizeof line,
+                  "%-40s %10s  %-26s %10s  %s %6.2f / %6.2f / %6.2f  (%zu runs)%s",
+                  row.what.c_str(), time_words(ours.median).c_str(), ("vs " + row.other).c_str(),
+                  time_words(other.median).c_str(), row.speedup ? "x as fast" : "ratio    ",
+                  ratio.min, ratio.median, ratio.max, row.ours.size(), target);
     return line;
 }
 
@@ -127,7 +127,7 @@ inline bool side_by_side_report(const SideBySide &row) {
 // The column heads of the rows above.
 inline void side_by_side_heading(const std::string &title) {
     char line[256];
-    std::snprintf(line, sizeof line, "%-40s %10s  %-26s %10s  %s", title.c_str(), "ours",
-                  "against", "theirs", "ratio min / median / max");
+    std::snprintf(line, sizeof line, "%-40s %10s  %-26s %10s  %s", title.c_str(), "ours", "against",
+                  "theirs", "ratio min / median / max");
     side_by_side_note(line);
 }

@@ -439,8 +439,8 @@ int main(int argc, char **argv) {
     }
     view.name = viewer_base_name(options.file);
 
-    // The reader is tried before any window opens, so a map it refuses opens none. Without a GL
-    // context its texture uploads do nothing, so --info needs no display either.
+    // The map is read once, before any window opens, so a map the reader refuses opens none.
+    // Without a GL context its texture uploads do nothing, so --info needs no display either.
     if (!load_map(options.file)) {
         return 1;
     }
@@ -456,14 +456,15 @@ int main(int argc, char **argv) {
         return 1;
     }
     lay_out(&options);
-    tilemap_clear();
 
     GLFWwindow *window = viewer_open_window(PROGRAM, options);
     if (window == nullptr) {
+        tilemap_clear();
         return 1;
     }
-    // Read again with the context current, the block graphics become textures.
-    if (!load_map(options.file) || !viewer_load_font(PROGRAM)) {
+    // With the context current, the block graphics the load read become textures.
+    tilemap_upload_graphics();
+    if (!viewer_load_font(PROGRAM)) {
         tilemap_clear();
         viewer_close(window);
         return 1;
