@@ -1,12 +1,13 @@
 // Music playback: one tracker module decoded by libopenmpt and mixed into an SDL2 audio device.
 
 #include "platform/sound.h"
+#include "platform/background.h"
 #include "platform/regular_file.h"
 
 #include <SDL2/SDL.h> // Required for: SDL_InitSubSystem, SDL_OpenAudioDevice, SDL_SetHint
 #include <atomic>     // Required for: std::atomic
 #include <cstdint>    // Required for: int16_t, uint64_t
-#include <cstring>    // Required for: std::memset
+#include <cstring>    // Required for: std::memset, std::strcmp
 #include <libopenmpt/libopenmpt.hpp> // Required for: openmpt::module, openmpt::probe_file_header
 #include <new>                       // Required for: placement new
 #include <ostream>                   // Required for: std::ostream
@@ -49,6 +50,12 @@ static int device_rate = 0;
 // The song the callback renders, or null for silence. Changed only while the device is locked,
 // so the callback never sees a module that is being destroyed.
 static FMUSIC_MODULE *playing_song = nullptr;
+
+// A song read ahead by sound_preload_song: its path (the caller's), and what the load gave, which
+// only the preload's thread touches until it has been waited for.
+static const char *preload_path = nullptr;
+static FMUSIC_MODULE *preloaded_song = nullptr;
+static BackgroundWork preload_work;
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
@@ -100,6 +107,48 @@ static void close_device() {
     playing_song = nullptr;
 }
 
+// Loads the module at path into the one slot: what FMUSIC_LoadSong does, on whichever thread.
+static FMUSIC_MODULE *load_song(const char *path) {
+    if (path == nullptr || song_slot_used) {
+        return nullptr;
+    }
+    const int fd = platform_open_regular(path, FMUSIC_MAX_FILE_BYTES);
+    if (fd < 0) {
+        return nullptr;
+    }
+    // The file is bounded by FMUSIC_MAX_FILE_BYTES; libopenmpt keeps its own copy of the bytes,
+    // so this one lives only for the load.
+    std::vector<unsigned char> bytes;
+    try {
+        if (!platform_read_all(fd, FMUSIC_MAX_FILE_BYTES, &bytes) || !looks_like_module(bytes)) {
+            return nullptr;
+        }
+        openmpt::module *module =
+            new (module_storage) openmpt::module(bytes.data(), bytes.size(), quiet_log);
+        try {
+            module->set_repeat_count(-1);
+        } catch (...) {
+            module->~module();
+            return nullptr;
+        }
+        song_slot.module = module;
+    } catch (...) {
+        return nullptr;
+    }
+    song_slot.volume.store(VOLUME_MAX);
+    song_slot_used = true;
+    return &song_slot;
+}
+
+// Also starts SDL's core without any subsystem: what it does for every subsystem (its session
+// bus connection, which may start a program to look for the bus) then no longer holds up
+// FSOUND_Init, and no sound device is opened before the caller asks for one.
+static void preload_song(void *) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_InitSubSystem(0);
+    preloaded_song = load_song(preload_path);
+}
+
 // ----------------------------------------------------------------------------------------------
 // Public functions
 // ----------------------------------------------------------------------------------------------
@@ -136,35 +185,33 @@ int FSOUND_Init(int mixrate, int channels, unsigned int flags) {
 }
 
 FMUSIC_MODULE *FMUSIC_LoadSong(const char *path) {
-    if (path == nullptr || song_slot_used) {
-        return nullptr;
-    }
-    const int fd = platform_open_regular(path, FMUSIC_MAX_FILE_BYTES);
-    if (fd < 0) {
-        return nullptr;
-    }
-    // The file is bounded by FMUSIC_MAX_FILE_BYTES; libopenmpt keeps its own copy of the bytes,
-    // so this one lives only for the load.
-    std::vector<unsigned char> bytes;
-    try {
-        if (!platform_read_all(fd, FMUSIC_MAX_FILE_BYTES, &bytes) || !looks_like_module(bytes)) {
-            return nullptr;
+    if (preload_path != nullptr) {
+        background_wait(&preload_work);
+        const bool same = path != nullptr && std::strcmp(path, preload_path) == 0;
+        FMUSIC_MODULE *song = preloaded_song;
+        preload_path = nullptr;
+        preloaded_song = nullptr;
+        if (same) {
+            return song;
         }
-        openmpt::module *module =
-            new (module_storage) openmpt::module(bytes.data(), bytes.size(), quiet_log);
-        try {
-            module->set_repeat_count(-1);
-        } catch (...) {
-            module->~module();
-            return nullptr;
-        }
-        song_slot.module = module;
-    } catch (...) {
-        return nullptr;
+        FMUSIC_FreeSong(song);
     }
-    song_slot.volume.store(VOLUME_MAX);
-    song_slot_used = true;
-    return &song_slot;
+    return load_song(path);
+}
+
+void sound_preload_song(const char *path) {
+    sound_preload_end();
+    preload_path = path;
+    background_start(&preload_work, preload_song, nullptr);
+}
+
+void sound_preload_end() {
+    if (preload_path != nullptr) {
+        background_wait(&preload_work);
+        FMUSIC_FreeSong(preloaded_song);
+        preload_path = nullptr;
+        preloaded_song = nullptr;
+    }
 }
 
 int FMUSIC_PlaySong(FMUSIC_MODULE *song) {

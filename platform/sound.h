@@ -1,4 +1,5 @@
-// Background music: the five calls the game makes, on libopenmpt and SDL2 audio.
+// Background music: the five calls the game makes, on libopenmpt and SDL2 audio, and the song read
+// ahead while the window opens.
 #pragma once
 
 // A loaded music module; opaque to callers.
@@ -16,6 +17,14 @@ constexpr long long FMUSIC_MAX_FILE_BYTES = 64LL << 20;
 // (a FIFO, a device or a folder is refused at once, never waited on), larger than
 // FMUSIC_MAX_FILE_BYTES, or not a module.
 FMUSIC_MODULE *FMUSIC_LoadSong(const char *path);
+
+// Starts loading the module at path on a thread of its own, while the caller goes on: the
+// FMUSIC_LoadSong(path) that follows takes what that load gave, waiting for it if need be. The
+// path must stay valid until then. A preload replaces the one before.
+void sound_preload_song(const char *path);
+
+// Waits for a preload that no FMUSIC_LoadSong took, and frees its song.
+void sound_preload_end();
 
 // Starts playback on the audio thread; does nothing for a null song or without a device.
 int FMUSIC_PlaySong(FMUSIC_MODULE *song);

@@ -3,6 +3,7 @@
 #include "render/gl_state.h"
 
 #include "platform/message_box.h"
+#include "platform/sound.h"
 #include "platform/texture_file.h"
 
 #include <GL/gl.h>    // Required for: glBindTexture, glTexParameteri, the start-up state calls
@@ -27,6 +28,17 @@ static const TextureFile texture_files[] = {
 #include "render/media_files.inc"
 };
 
+static const char *const texture_paths[] = {
+#define MEDIA_TEXTURE(texture, file, log_name) file,
+#include "render/media_files.inc"
+};
+
+#define MEDIA_MUSIC(file) static const char MUSIC_FILE[] = file;
+#include "render/media_files.inc"
+
+static_assert(sizeof texture_paths / sizeof texture_paths[0] <= TGA_PRELOAD_MAX,
+              "every image is read ahead");
+
 // ----------------------------------------------------------------------------------------------
 // Public functions
 // ----------------------------------------------------------------------------------------------
@@ -34,6 +46,16 @@ static const TextureFile texture_files[] = {
 bool media_folder_present() {
     struct stat info;
     return stat(MEDIA_FOLDER, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void preload_media() {
+    tga_preload(texture_paths, static_cast<int>(sizeof texture_paths / sizeof texture_paths[0]));
+    sound_preload_song(MUSIC_FILE);
+}
+
+void preload_media_end() {
+    tga_preload_end();
+    sound_preload_end();
 }
 
 bool init_graphics() {
@@ -55,6 +77,8 @@ bool init_graphics() {
             sat_result = result;
         }
     }
+    // Every image read ahead has been taken.
+    tga_preload_end();
     return sat_result != 0;
 }
 

@@ -27,8 +27,16 @@ extern const char MEDIA_FOLDER[];
 // True when MEDIA_FOLDER is a folder (or a link to one) in the working folder.
 bool media_folder_present();
 
-// Sets the start-up GL state and loads every image, each missing one with its error box; false
-// when the satellite image, without which there is no game, could not be loaded.
+// Starts reading the media files ahead (render/media_files.inc), on threads of their own while the
+// window opens: the images decoded for init_graphics, the music for FMUSIC_LoadSong.
+void preload_media();
+
+// Waits for what preload_media started and frees what no load took.
+void preload_media_end();
+
+// Sets the start-up GL state and loads every image, each missing one with its error box, taking
+// what preload_media read of them; false when the satellite image, without which there is no
+// game, could not be loaded.
 bool init_graphics();
 
 // Loads a TGA file into the texture name, mipmapped when mipmap is 1; 1 on success, 0 with an

@@ -271,7 +271,11 @@ bool app_start(const Options &options, int *status) {
         glfwTerminate();
         return false;
     }
+    // The window needs nothing from the files start-up reads: they are read and decoded while it
+    // opens, and what start-up prints keeps its order. No box is shown before they are taken.
+    preload_media();
     if (!window_open()) {
+        preload_media_end();
         report_start_failure("cannot open the game window");
         *status = end_game(1);
         return false;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>           // Required for: glGetTexImage, glGetTexLevelParameteriv
+#include <GL/glu.h>          // Required for: gluBuild2DMipmaps
 #include <GLFW/glfw3.h>      // Required for: glfwGetCurrentContext, glfwMakeContextCurrent
+#include <stb_image.h>       // Required for: stbi_load_from_memory, the flip
 #include <stb_image_write.h> // Required for: stbi_write_tga, stbi_write_png
 #include <unistd.h>          // Required for: getpid
 
@@ -416,6 +418,94 @@ const MipmapCase mipmap_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Mipmaps, TgaMipmapTest, testing::ValuesIn(mipmap_cases));
+
+// Every level of the bound texture, as RGBA, level 0 first.
+std::vector<std::vector<Rgba>> read_levels() {
+    std::vector<std::vector<Rgba>> levels;
+    for (int level = 0; level_param(level, GL_TEXTURE_WIDTH) > 0; level++) {
+        const int w = level_param(level, GL_TEXTURE_WIDTH);
+        const int h = level_param(level, GL_TEXTURE_HEIGHT);
+        std::vector<Rgba> texels(static_cast<size_t>(w) * h);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        levels.push_back(texels);
+    }
+    return levels;
+}
+
+// The loader decodes the media tools' kinds itself and builds the mipmap chain itself where the
+// sides are powers of two: every level of every kind and shape is the one stb_image's pixels
+// through gluBuild2DMipmaps give, texel for texel.
+TEST_F(TextureFileTest, LevelsAreStbImageAndGluTexelForTexel) {
+    const TgaLayout layouts[] = {
+        {TRUE_COLOUR, 32, false, true, 0}, {TRUE_COLOUR, 24, true, true, 3},
+        {TRUE_COLOUR, 32, true, false, 0}, {TRUE_COLOUR, 24, false, false, 0},
+        {GREY, 8, false, true, 0},         {MAPPED, 8, true, false, 0},
+    };
+    const std::pair<int, int> shapes[] = {{16, 16}, {32, 4}, {2, 16}, {1, 8}, {8, 1}, {1, 1}};
+    for (const TgaLayout &layout : layouts) {
+        for (const auto &[w, h] : shapes) {
+            SCOPED_TRACE(std::to_string(layout.bits) + " bits, kind " +
+                         std::to_string(layout.kind) + (layout.rle ? ", RLE " : ", raw ") +
+                         std::to_string(w) + " x " + std::to_string(h));
+            const Bytes bytes = build_tga(layout, w, h, pattern(w, h));
+            // A fresh texture each time, with no levels of the image before.
+            GLuint loaded = 0;
+            glGenTextures(1, &loaded);
+            glBindTexture(GL_TEXTURE_2D, loaded);
+            ASSERT_EQ(tga_load_texture_2d(file_with(bytes).c_str(), TGA_BUILD_MIPMAPS_BIT), 1);
+            const std::vector<std::vector<Rgba>> ours = read_levels();
+            glDeleteTextures(1, &loaded);
+
+            int sw = 0, sh = 0, channels = 0;
+            stbi_set_flip_vertically_on_load(1);
+            unsigned char *pixels = stbi_load_from_memory(
+                bytes.data(), static_cast<int>(bytes.size()), &sw, &sh, &channels, 0);
+            ASSERT_NE(pixels, nullptr);
+            GLuint reference = 0;
+            glGenTextures(1, &reference);
+            glBindTexture(GL_TEXTURE_2D, reference);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            const GLenum formats[] = {GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA};
+            gluBuild2DMipmaps(GL_TEXTURE_2D, channels, sw, sh, formats[channels - 1],
+                              GL_UNSIGNED_BYTE, pixels);
+            stbi_image_free(pixels);
+            const std::vector<std::vector<Rgba>> theirs = read_levels();
+            glDeleteTextures(1, &reference);
+            glBindTexture(GL_TEXTURE_2D, texture);
+
+            ASSERT_EQ(ours.size(), theirs.size());
+            for (size_t level = 0; level < ours.size(); level++) {
+                EXPECT_EQ(ours[level], theirs[level]) << "level " << level;
+            }
+        }
+    }
+}
+
+// A preload reads its files ahead: each path's first load takes what its file gave then, even
+// if the file has gone since; paths it did not read, and its paths' later loads, read the file.
+TEST_F(TextureFileTest, PreloadedImagesAreTakenOncePerPath) {
+    const std::vector<Rgba> image = pattern(4, 2);
+    const std::string first = file_with(build_tga({TRUE_COLOUR, 32, false, true, 0}, 4, 2, image));
+    const std::string second =
+        file_with(build_tga({TRUE_COLOUR, 24, false, false, 0}, 4, 2, image));
+    const std::string missing = temp_path(".tga");
+    const std::string other = file_with(build_tga({GREY, 8, false, false, 0}, 4, 2, image));
+    const char *const paths[] = {first.c_str(), second.c_str(), missing.c_str()};
+    tga_preload(paths, 3);
+    // A load waits for the preload, which has read every file once it returns.
+    ASSERT_EQ(tga_load_texture_2d(second.c_str(), 0), 1);
+    expect_image(4, 2, image, 3);
+    std::remove(first.c_str());
+    ASSERT_EQ(tga_load_texture_2d(first.c_str(), 0), 1) << "the preload had read it";
+    expect_image(4, 2, image, 4);
+    EXPECT_EQ(tga_load_texture_2d(first.c_str(), 0), 0) << "a second load reads the file";
+    EXPECT_EQ(tga_load_texture_2d(missing.c_str(), 0), 0);
+    ASSERT_EQ(tga_load_texture_2d(other.c_str(), 0), 1);
+    expect_image(4, 2, image, 1);
+    tga_preload_end();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
 
 // ----------------------------------------------------------------------------------------------
 // Files that are not TGA images, or not whole ones: 0, and nothing uploaded.
