@@ -176,11 +176,22 @@ screenshots: deps-test $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target skerrow media skerrow-mapview skerrow-meshview
 	tests/support/with-display bash tools/screenshots.sh $(BUILD)/game docs $(BUILD)/tools/viewers
 
+# Every benchmark in turn, then their side-by-side rows together: the start-up against a bare
+# window, tilemap_load_file against read() and memcpy, load_3ds against assimp. Each row's ratio
+# is taken run by run, as min / median / max; a missed target fails the run once all have run.
+BENCH_PROGRAMS = bench_world bench_mesh bench_tilemap bench_startup
+
 bench: deps-extra $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target bench_world bench_mesh bench_tilemap
-	$(BUILD)/tools/bench/bench_mesh
-	$(BUILD)/tools/bench/bench_tilemap
-	tests/support/with-display $(BUILD)/tools/bench/bench_world
+	cmake --build $(BUILD) -j $(JOBS) --target $(BENCH_PROGRAMS)
+	@summary=$$(mktemp); status=0; export SKERROW_BENCH_SUMMARY=$$summary; \
+	echo "== load $$(cut -d' ' -f1-3 /proc/loadavg), $$(nproc) processors"; \
+	$(BUILD)/tools/bench/bench_mesh || status=1; \
+	$(BUILD)/tools/bench/bench_tilemap || status=1; \
+	tests/support/with-display $(BUILD)/tools/bench/bench_startup || status=1; \
+	tests/support/with-display $(BUILD)/tools/bench/bench_world || status=1; \
+	echo; echo "== side by side (load $$(cut -d' ' -f1-3 /proc/loadavg))"; cat $$summary; \
+	if grep -q MISSED $$summary; then echo; echo "== targets missed:"; grep MISSED $$summary; fi; \
+	rm -f $$summary; exit $$status
 
 FUZZ_SECONDS ?= 60
 

@@ -18,6 +18,7 @@
 #include <cstring>    // Required for: std::memset, strnlen
 #include <functional> // Required for: std::function
 #include <map>        // Required for: std::map
+#include <set>        // Required for: std::set
 #include <sstream>    // Required for: std::istringstream
 #include <string>     // Required for: std::string
 #include <sys/stat.h> // Required for: mkdir, stat, lstat, chmod, umask
@@ -449,39 +450,75 @@ TEST_F(ViewerTest, MeshPictureCoversTheMiddle) {
 // One load per start
 // ---------------------------------------------------------------------------------------------
 
-// How many times the traced program opened path, from strace's log of its opens.
-int opens_of(const std::string &log, const std::string &path) {
+// What strace's log of a program says it did with the file whose path ends in name: how many
+// times it opened it, and how many reads and seeks it made on the descriptors it got.
+struct FileUse {
+    int opens = 0, reads = 0, seeks = 0;
+};
+
+FileUse use_of(const std::string &log, const std::string &name) {
+    FileUse use;
     std::istringstream lines(log);
-    int opens = 0;
+    std::set<std::string> open_fds;
     for (std::string line; std::getline(lines, line);) {
-        opens += line.find("open") != std::string::npos &&
-                 line.find("\"" + path + "\"") != std::string::npos;
+        // "PID call(arguments) = result"
+        const size_t call = line.find(' ') + 1;
+        const size_t paren = line.find('(', call);
+        if (call == 0 || paren == std::string::npos) {
+            continue;
+        }
+        const std::string what = line.substr(call, paren - call);
+        const std::string first =
+            line.substr(paren + 1, line.find_first_of(",)", paren) - paren - 1);
+        const size_t equals = line.rfind("= ");
+        const std::string result = equals == std::string::npos ? "" : line.substr(equals + 2);
+        if (what.rfind("open", 0) == 0 && line.find(name + "\"") != std::string::npos &&
+            result.rfind('-', 0) != 0) {
+            use.opens++;
+            open_fds.insert(result.substr(0, result.find(' ')));
+        } else if (open_fds.count(first) != 0) {
+            use.reads += what == "read" || what == "pread64";
+            use.seeks += what == "lseek";
+            if (what == "close") {
+                open_fds.erase(first);
+            }
+        }
     }
-    return opens;
+    return use;
 }
 
-// Each viewer opens its file once, whether it only prints its figures or draws it in a window.
-TEST_F(ViewerTest, ViewersOpenTheirFileOnce) {
-    const std::string log = dir + "/opens";
+// Each viewer opens its file once, whether it only prints its figures or draws it in a window;
+// the font image it draws with is read in one go, without a seek.
+TEST_F(ViewerTest, ViewersOpenTheirFileOnceAndReadTheFontInOneGo) {
+    const std::string log = dir + "/calls";
     const struct {
         const char *program;
         std::string file;
         std::vector<std::string> options;
+        bool font;
     } cases[] = {
-        {MAPVIEW_PATH, SAMPLE_MAP, {"--info"}},
-        {MAPVIEW_PATH, SAMPLE_MAP, {"--png", dir + "/map.png"}},
-        {MESHVIEW_PATH, SAMPLE_MESH, {"--quiet", "--info"}},
-        {MESHVIEW_PATH, SAMPLE_MESH, {"--quiet", "--png", dir + "/mesh.png"}},
+        {MAPVIEW_PATH, SAMPLE_MAP, {"--info"}, false},
+        {MAPVIEW_PATH, SAMPLE_MAP, {"--png", dir + "/map.png"}, true},
+        {MESHVIEW_PATH, SAMPLE_MESH, {"--quiet", "--info"}, false},
+        {MESHVIEW_PATH, SAMPLE_MESH, {"--quiet", "--png", dir + "/mesh.png"}, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.program) + " " + c.options.back());
-        std::vector<std::string> args = {"-f", "-qq", "-e",     "trace=open,openat,openat2",
-                                         "-o", log,   c.program};
+        std::vector<std::string> args = {
+            "-f", "-qq", "-e",     "trace=open,openat,openat2,read,pread64,lseek,close",
+            "-o", log,   c.program};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back(c.file);
         const Outcome r = run("/usr/bin/strace", args);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(opens_of(read_text(log), c.file), 1) << read_text(log);
+        const std::string calls = read_text(log);
+        EXPECT_EQ(use_of(calls, c.file).opens, 1) << calls;
+        if (c.font) {
+            const FileUse font = use_of(calls, "/media/Font.tga");
+            EXPECT_EQ(font.opens, 1);
+            EXPECT_EQ(font.reads, 1);
+            EXPECT_EQ(font.seeks, 0);
+        }
     }
 }
 

@@ -16,10 +16,15 @@
 #endif
 
 #include "mesh/mesh3ds.h"
+#include "tools/bench/side_by_side.h"
 #include "tools/formats/writer_3ds.h"
 
 // The reader must beat the general importer by at least this factor.
-static const double REQUIRED_SPEEDUP = 5.0;
+static const double REQUIRED_SPEEDUP = 35.0;
+// Rounds of the side-by-side comparison, and reads in each round of each reader.
+static const int SIDE_BY_SIDE_RUNS = 9;
+static const int OUR_READS_PER_RUN = 50;
+static const int ASSIMP_READS_PER_RUN = 5;
 
 static const char *const MESH_PATH = "/tmp/skerrow_bench_mesh.3ds";
 static const int GRID_W = 100;
@@ -57,10 +62,6 @@ static bool write_bench_mesh(const char *path) {
                                    : MeshFace{i + 1, i + GRID_W + 1, i + GRID_W});
     }
     return write_file(path, scene(mesh_object("grid", vertices, faces, uvs)));
-}
-
-static double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The reader prints a line per chunk; to the terminal that would time the terminal, so standard
@@ -145,6 +146,60 @@ static void BM_assimp_read(benchmark::State &state) {
 BENCHMARK(BM_assimp_read)->Unit(benchmark::kMicrosecond);
 #endif
 
+#if SKERROW_HAVE_ASSIMP
+// Seconds per read of the bench mesh over reads reads by load_3ds, its lines to /dev/null.
+static double our_reads(int reads) {
+    fflush(stdout);
+    int saved_stdout = dup(1);
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 1);
+    auto start = std::chrono::steady_clock::now();
+    bool whole = true;
+    for (int i = 0; i < reads; i++) {
+        whole = load_3ds(&mesh, MESH_PATH, 1) == 1 && mesh.face_count == MESH_CAPACITY && whole;
+    }
+    double seconds = seconds_since(start) / reads;
+    fflush(stdout);
+    dup2(saved_stdout, 1);
+    close(saved_stdout);
+    close(devnull);
+    return whole ? seconds : 0;
+}
+
+// Seconds per read of the bench mesh by assimp, with the normals it makes as ours does.
+static double assimp_reads(int reads) {
+    Assimp::Importer importer;
+    bool whole = true;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < reads; i++) {
+        const aiScene *scene =
+            importer.ReadFile(MESH_PATH, aiProcess_GenSmoothNormals | aiProcess_ForceGenNormals);
+        whole = scene != nullptr && scene->mNumMeshes > 0 && whole;
+    }
+    double seconds = seconds_since(start) / reads;
+    return whole ? seconds : 0;
+}
+#endif
+
+// The two readers in turn, round after round; false when load_3ds is less than
+// REQUIRED_SPEEDUP times as fast, or assimp is missing.
+static bool compare_with_assimp() {
+    side_by_side_heading("3DS reader, the game's load_3ds");
+#if SKERROW_HAVE_ASSIMP
+    SideBySide row = side_by_side_row("load_3ds, 8,000 faces", "assimp's ReadFile",
+                                      REQUIRED_SPEEDUP, TARGET_AT_LEAST);
+    row.speedup = true;
+    for (int run = 0; run < SIDE_BY_SIDE_RUNS; run++) {
+        row.ours.push_back(our_reads(OUR_READS_PER_RUN));
+        row.others.push_back(assimp_reads(ASSIMP_READS_PER_RUN));
+    }
+    return side_by_side_report(row);
+#else
+    side_by_side_note("assimp is not installed (make deps-extra): no comparison");
+    return false;
+#endif
+}
+
 int main(int argc, char **argv) {
     if (!write_bench_mesh(MESH_PATH)) {
         fprintf(stderr, "cannot write %s\n", MESH_PATH);
@@ -154,10 +209,11 @@ int main(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
+    const bool met = compare_with_assimp();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     remove(MESH_PATH);
-    int status = 0;
+    int status = met ? 0 : 1;
     if (few_lists_seconds > 0.0 && many_lists_seconds > 0.0) {
         double growth = many_lists_seconds / few_lists_seconds;
         printf("ten times the face lists take %.1f times as long (at most %.0f)\n", growth,

@@ -3,8 +3,9 @@
 // first frame like the title's (what the renderer itself asks of any first frame), both built
 // beside it. They run in turn in the same environment (SDL_AUDIODRIVER=dummy, the renderer's
 // settings as they are) with first_swap preloaded, which notes the steps and ends each program at
-// its first swap; the report gives the ratios and then where the time goes, step by step.
-//   bench_startup GAME_DIR BARE_WINDOW TITLE_WINDOW FIRST_SWAP_LIBRARY   (needs a display)
+// its first swap; the report gives the ratios and then where the time goes, step by step. The
+// programs are the build's own (GAME_DIR, BARE_WINDOW, TITLE_WINDOW, FIRST_SWAP_LIBRARY); it needs
+// a display.
 #include "tools/bench/side_by_side.h"
 
 #include <fcntl.h>    // Required for: open(), O_WRONLY
@@ -141,8 +142,8 @@ std::vector<std::string> environment(const std::string &library, const std::stri
                                      const std::string &data_home) {
     std::vector<std::string> env;
     for (char **e = environ; *e != nullptr; e++) {
-        const char *const replaced[] = {"LD_PRELOAD=", "SDL_AUDIODRIVER=", "SKERROW_BENCH_STEPS=",
-                                        "XDG_DATA_HOME="};
+        const char *const replaced[] = {
+            "LD_PRELOAD=", "SDL_AUDIODRIVER=", "SKERROW_BENCH_STEPS=", "XDG_DATA_HOME="};
         bool keep = true;
         for (const char *r : replaced) {
             keep = keep && std::strncmp(*e, r, std::strlen(r)) != 0;
@@ -166,18 +167,14 @@ std::string milliseconds(double seconds) {
 
 } // namespace
 
-int main(int argc, char **argv) {
-    if (argc != 5) {
-        std::fprintf(stderr,
-                     "usage: bench_startup GAME_DIR BARE_WINDOW TITLE_WINDOW FIRST_SWAP_LIBRARY\n");
-        return 2;
-    }
+int main() {
     // Absolute, as each program starts in a folder of its own.
+    const char *const built[4] = {GAME_DIR, BARE_WINDOW, TITLE_WINDOW, FIRST_SWAP_LIBRARY};
     std::string paths[4];
     for (int i = 0; i < 4; i++) {
-        char *path = realpath(argv[i + 1], nullptr);
+        char *path = realpath(built[i], nullptr);
         if (path == nullptr) {
-            std::fprintf(stderr, "bench_startup: cannot find %s\n", argv[i + 1]);
+            std::fprintf(stderr, "bench_startup: cannot find %s\n", built[i]);
             return 1;
         }
         paths[i] = path;
@@ -194,12 +191,11 @@ int main(int argc, char **argv) {
     const std::vector<std::string> env = environment(library, steps_file, folder);
     const std::vector<std::string> game_args = {"--windowed", "--quiet"};
 
-    SideBySide whole = side_by_side_row("start-up, exec to first swap", "a bare GLFW window",
-                                        MAX_TIMES_BARE);
+    SideBySide whole =
+        side_by_side_row("start-up, exec to first swap", "a bare GLFW window", MAX_TIMES_BARE);
     SideBySide by_title =
         side_by_side_row("start-up, exec to first swap", "a title-like first frame");
-    SideBySide title_floor =
-        side_by_side_row("a title-like first frame", "a bare GLFW window");
+    SideBySide title_floor = side_by_side_row("a title-like first frame", "a bare GLFW window");
     // Each step's seconds, run by run, of the game, the title-like window and the bare one.
     std::vector<std::vector<double>> steps[3] = {std::vector<std::vector<double>>(STEPS),
                                                  std::vector<std::vector<double>>(STEPS),
@@ -253,8 +249,8 @@ int main(int argc, char **argv) {
         }
         auto words = [](double m) { return m > 0 ? milliseconds(m) : std::string("-"); };
         std::snprintf(line, sizeof line, "  %-40s %11s %11s %11s %11s", STEP_WORDS[s],
-                      words(median[0]).c_str(), words(median[1]).c_str(),
-                      words(median[2]).c_str(), milliseconds(median[0] - median[2]).c_str());
+                      words(median[0]).c_str(), words(median[1]).c_str(), words(median[2]).c_str(),
+                      milliseconds(median[0] - median[2]).c_str());
         side_by_side_note(line);
     }
     return met ? 0 : 1;

@@ -11,8 +11,21 @@
 #include <time.h>   // Required for: clock_gettime()
 #include <unistd.h> // Required for: _exit()
 
-enum { LOADED, INIT_BEGIN, INIT_END, WINDOW_BEGIN, WINDOW_END, SOUND_BEGIN, SOUND_END,
-       IMAGES_BEGIN, IMAGES_END, FRAME_BEGIN, SWAP_BEGIN, SWAP, STEPS };
+enum {
+    LOADED,
+    INIT_BEGIN,
+    INIT_END,
+    WINDOW_BEGIN,
+    WINDOW_END,
+    SOUND_BEGIN,
+    SOUND_END,
+    IMAGES_BEGIN,
+    IMAGES_END,
+    FRAME_BEGIN,
+    SWAP_BEGIN,
+    SWAP,
+    STEPS
+};
 
 static double steps[STEPS];
 
@@ -59,9 +72,8 @@ int SDL_InitSubSystem(unsigned flags) {
 // The images' uploads: from the first level of the first image begun to the last level ended.
 void glTexImage2D(unsigned target, int level, int internal, int width, int height, int border,
                   unsigned format, unsigned type, const void *pixels) {
-    void (*real)(unsigned, int, int, int, int, int, unsigned, unsigned, const void *) =
-        (void (*)(unsigned, int, int, int, int, int, unsigned, unsigned, const void *))next(
-            "glTexImage2D");
+    void (*real)(unsigned, int, int, int, int, int, unsigned, unsigned, const void *) = (void (*)(
+        unsigned, int, int, int, int, int, unsigned, unsigned, const void *))next("glTexImage2D");
     if (steps[IMAGES_BEGIN] == 0) {
         steps[IMAGES_BEGIN] = now();
     }
