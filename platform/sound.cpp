@@ -156,6 +156,8 @@ static void preload_song(void *) {
 int FSOUND_Init(int mixrate, int channels, unsigned int flags) {
     (void)channels;
     (void)flags;
+    // SDL's start is no work for two threads at once: a preload's own is over first.
+    background_wait(&preload_work);
     // A second call starts over on a fresh device (the driver is chosen again); a loaded song
     // stays loaded but is silent until it is played again.
     close_device();

@@ -461,10 +461,10 @@ FileUse use_of(const std::string &log, const std::string &name) {
     std::istringstream lines(log);
     std::set<std::string> open_fds;
     for (std::string line; std::getline(lines, line);) {
-        // "PID call(arguments) = result"
-        const size_t call = line.find(' ') + 1;
+        // "PID call(arguments) = result", the PID padded with spaces.
+        const size_t call = line.find_first_not_of(' ', line.find(' '));
         const size_t paren = line.find('(', call);
-        if (call == 0 || paren == std::string::npos) {
+        if (call == std::string::npos || paren == std::string::npos) {
             continue;
         }
         const std::string what = line.substr(call, paren - call);
