@@ -4,8 +4,10 @@
 // beside it. They run in turn in the same environment (SDL_AUDIODRIVER=dummy, the renderer's
 // settings as they are) with first_swap preloaded, which notes the steps and ends each program at
 // its first swap; the report gives the ratios and then where the time goes, step by step. The
-// programs are the build's own (GAME_DIR, BARE_WINDOW, TITLE_WINDOW, FIRST_SWAP_LIBRARY); it needs
-// a display.
+// programs are the build's own (GAME_DIR, BARE_WINDOW, TITLE_WINDOW, FIRST_SWAP_LIBRARY); a game
+// folder given as the one argument takes the place of the build's, to compare two builds. It
+// needs a display.
+//   bench_startup [GAME_DIR]
 #include "tools/bench/side_by_side.h"
 
 #include <fcntl.h>    // Required for: open(), O_WRONLY
@@ -167,9 +169,14 @@ std::string milliseconds(double seconds) {
 
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: bench_startup [GAME_DIR]\n");
+        return 2;
+    }
     // Absolute, as each program starts in a folder of its own.
-    const char *const built[4] = {GAME_DIR, BARE_WINDOW, TITLE_WINDOW, FIRST_SWAP_LIBRARY};
+    const char *const built[4] = {argc == 2 ? argv[1] : GAME_DIR, BARE_WINDOW, TITLE_WINDOW,
+                                  FIRST_SWAP_LIBRARY};
     std::string paths[4];
     for (int i = 0; i < 4; i++) {
         char *path = realpath(built[i], nullptr);
