@@ -140,12 +140,9 @@ static FMUSIC_MODULE *load_song(const char *path) {
     return &song_slot;
 }
 
-// Also starts SDL's core without any subsystem: what it does for every subsystem (its session
-// bus connection, which may start a program to look for the bus) then no longer holds up
-// FSOUND_Init, and no sound device is opened before the caller asks for one.
+// SDL is not started here: its start may start a program to look for the session bus, and a
+// process that forks while another of its threads is busy may leave the child stuck on a lock.
 static void preload_song(void *) {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_InitSubSystem(0);
     preloaded_song = load_song(preload_path);
 }
 
@@ -156,7 +153,8 @@ static void preload_song(void *) {
 int FSOUND_Init(int mixrate, int channels, unsigned int flags) {
     (void)channels;
     (void)flags;
-    // SDL's start is no work for two threads at once: a preload's own is over first.
+    // SDL's start may fork: no preload of the layer's own is busy then (the caller sees to any
+    // other thread of its own).
     background_wait(&preload_work);
     // A second call starts over on a fresh device (the driver is chosen again); a loaded song
     // stays loaded but is silent until it is played again.
@@ -201,10 +199,19 @@ FMUSIC_MODULE *FMUSIC_LoadSong(const char *path) {
     return load_song(path);
 }
 
+void sound_prepare() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_InitSubSystem(0);
+}
+
 void sound_preload_song(const char *path) {
     sound_preload_end();
     preload_path = path;
     background_start(&preload_work, preload_song, nullptr);
+}
+
+void sound_preload_wait() {
+    background_wait(&preload_work);
 }
 
 void sound_preload_end() {

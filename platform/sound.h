@@ -6,7 +6,8 @@
 struct FMUSIC_MODULE;
 
 // Opens a 16-bit stereo output at mixrate Hz, leaving signals to the program; non-zero on
-// success, 0 when no device opens.
+// success, 0 when no device opens. SDL's start may fork a program: the caller has no busy thread
+// of its own then (a song preload is waited for here).
 int FSOUND_Init(int mixrate, int channels, unsigned int flags);
 
 // The largest module file FMUSIC_LoadSong takes: XM modules run to a few megabytes, so anything
@@ -18,10 +19,18 @@ constexpr long long FMUSIC_MAX_FILE_BYTES = 64LL << 20;
 // FMUSIC_MAX_FILE_BYTES, or not a module.
 FMUSIC_MODULE *FMUSIC_LoadSong(const char *path);
 
+// Starts SDL's core without any subsystem, so no sound device: what SDL does at the start of
+// every subsystem (a look for the session bus, which may fork a program) is then done while the
+// process is small and has no other thread busy, and FSOUND_Init no longer waits for it.
+void sound_prepare();
+
 // Starts loading the module at path on a thread of its own, while the caller goes on: the
 // FMUSIC_LoadSong(path) that follows takes what that load gave, waiting for it if need be. The
 // path must stay valid until then. A preload replaces the one before.
 void sound_preload_song(const char *path);
+
+// Waits for a preload to end, keeping its song for the FMUSIC_LoadSong that takes it.
+void sound_preload_wait();
 
 // Waits for a preload that no FMUSIC_LoadSong took, and frees its song.
 void sound_preload_end();

@@ -388,6 +388,10 @@ void tga_preload(const char *const *paths, int count) {
     background_start(&preload_work, preload_images, nullptr);
 }
 
+void tga_preload_wait() {
+    background_wait(&preload_work);
+}
+
 void tga_preload_end() {
     background_wait(&preload_work);
     for (int i = 0; i < preload_count; i++) {

@@ -26,5 +26,8 @@ int tga_load_texture_2d(const char *path, int flags);
 // valid until tga_preload_end. A preload replaces the one before.
 void tga_preload(const char *const *paths, int count);
 
+// Waits for the preload to end, keeping its images for the loads that take them.
+void tga_preload_wait();
+
 // Waits for the preload and frees the images no load took.
 void tga_preload_end();

@@ -53,6 +53,11 @@ void preload_media() {
     sound_preload_song(MUSIC_FILE);
 }
 
+void preload_media_wait() {
+    tga_preload_wait();
+    sound_preload_wait();
+}
+
 void preload_media_end() {
     tga_preload_end();
     sound_preload_end();

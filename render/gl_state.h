@@ -31,6 +31,9 @@ bool media_folder_present();
 // window opens: the images decoded for init_graphics, the music for FMUSIC_LoadSong.
 void preload_media();
 
+// Waits for what preload_media started to end, keeping what it read for the loads.
+void preload_media_wait();
+
 // Waits for what preload_media started and frees what no load took.
 void preload_media_end();
 

@@ -272,7 +272,9 @@ bool app_start(const Options &options, int *status) {
         return false;
     }
     // The window needs nothing from the files start-up reads: they are read and decoded while it
-    // opens, and what start-up prints keeps its order. No box is shown before they are taken.
+    // opens, and what start-up prints keeps its order. No box is shown before they are taken,
+    // and SDL's core, which may fork, starts before there is a second thread.
+    sound_prepare();
     preload_media();
     if (!window_open()) {
         preload_media_end();
@@ -281,6 +283,8 @@ bool app_start(const Options &options, int *status) {
         return false;
     }
 
+    // Opening the sound device may fork too (a sound server started): no reading ahead is busy.
+    preload_media_wait();
     if (FSOUND_Init(44100, 16, 0x8002) == 0) {
         std::printf("Error in Sound init\n");
         std::fprintf(stderr, "skerrow: no sound device; playing without music\n");

@@ -265,6 +265,41 @@ TEST_F(SoundFiles, LoadsModulesAndRefusesEverythingElse) {
     FMUSIC_FreeSong(tone);
 }
 
+// A song read ahead is what the next FMUSIC_LoadSong of its path takes, a refusal too; a load of
+// another path frees it and reads its own; a preload no load took is freed at its end, leaving
+// the layer free for the next song. The device starts after a preload as without one.
+TEST_F(SoundFiles, PreloadedSongsAreTakenByTheLoadOfTheirPath) {
+    sound_preload_song(tone_path.c_str());
+    FMUSIC_MODULE *tone = FMUSIC_LoadSong(tone_path.c_str());
+    ASSERT_NE(tone, nullptr);
+    EXPECT_EQ(FMUSIC_LoadSong(tone_path.c_str()), nullptr) << "one song at a time, as ever";
+    FMUSIC_FreeSong(tone);
+
+    const std::string missing = dir + "/missing.XM";
+    sound_preload_song(missing.c_str());
+    EXPECT_EQ(FMUSIC_LoadSong(missing.c_str()), nullptr);
+
+    sound_preload_song(tone_path.c_str());
+    FMUSIC_MODULE *game = FMUSIC_LoadSong(game_song().c_str());
+    EXPECT_NE(game, nullptr) << "the preloaded tone was freed for it";
+    FMUSIC_FreeSong(game);
+
+    sound_preload_song(tone_path.c_str());
+    sound_preload_end();
+    tone = FMUSIC_LoadSong(tone_path.c_str());
+    EXPECT_NE(tone, nullptr);
+    FMUSIC_FreeSong(tone);
+
+    sound_preload_song(tone_path.c_str());
+    open_disk_output();
+    tone = FMUSIC_LoadSong(tone_path.c_str());
+    ASSERT_NE(tone, nullptr);
+    EXPECT_NE(FMUSIC_PlaySong(tone), 0);
+    sleep_ms(300);
+    FMUSIC_FreeSong(tone);
+    EXPECT_GT(peak(close_disk_output()), 1000);
+}
+
 // Bytes this process has read through system calls so far.
 long long bytes_read() {
     std::ifstream io("/proc/self/io");

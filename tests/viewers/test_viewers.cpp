@@ -504,8 +504,10 @@ TEST_F(ViewerTest, ViewersOpenTheirFileOnceAndReadTheFontInOneGo) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.program) + " " + c.options.back());
+        // LeakSanitizer cannot run under ptrace: a sanitizer build's leak check is left out.
+        const std::string calls_traced = "trace=open,openat,openat2,read,pread64,lseek,close";
         std::vector<std::string> args = {
-            "-f", "-qq", "-e",     "trace=open,openat,openat2,read,pread64,lseek,close",
+            "-f", "-qq", "-E",     "ASAN_OPTIONS=detect_leaks=0", "-e", calls_traced,
             "-o", log,   c.program};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back(c.file);

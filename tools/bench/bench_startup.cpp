@@ -8,6 +8,7 @@
 // folder given as the one argument takes the place of the build's, to compare two builds. It
 // needs a display.
 //   bench_startup [GAME_DIR]
+#include "tools/bench/first_swap.h"
 #include "tools/bench/side_by_side.h"
 
 #include <fcntl.h>    // Required for: open(), O_WRONLY
@@ -33,22 +34,7 @@ constexpr double MAX_TIMES_BARE = 1.3;
 // Far longer than any start-up takes; a program past it has hung.
 constexpr double DEADLINE_SECONDS = 20.0;
 
-// The steps first_swap notes, in the order of its line, and the words of the step each ends.
-enum Step {
-    LOADED,
-    INIT_BEGIN,
-    INIT_END,
-    WINDOW_BEGIN,
-    WINDOW_END,
-    SOUND_BEGIN,
-    SOUND_END,
-    IMAGES_BEGIN,
-    IMAGES_END,
-    FRAME_BEGIN,
-    SWAP_BEGIN,
-    SWAP,
-    STEPS
-};
+// The words of each step first_swap notes, for the step it ends.
 
 const char *const STEP_WORDS[STEPS] = {
     "exec, until every library is loaded",

@@ -1,9 +1,6 @@
 // Preloaded into a program by bench_startup: notes when its start-up steps begin and end, as
 // calls into the shared libraries it uses, and ends the program once its first frame is swapped.
-// The times (CLOCK_MONOTONIC seconds) go to the file SKERROW_BENCH_STEPS names, one line:
-//   loaded glfwInit_begin glfwInit_end window_begin window_end sound_begin sound_end
-//   images_begin images_end frame_begin swap_begin swap_end
-// with 0 for a step the program never took.
+// The times go to the file SKERROW_BENCH_STEPS names, one line (tools/bench/first_swap.h).
 #define _GNU_SOURCE
 #include <dlfcn.h>  // Required for: dlsym(), RTLD_NEXT
 #include <stdio.h>  // Required for: fopen(), fprintf()
@@ -11,21 +8,7 @@
 #include <time.h>   // Required for: clock_gettime()
 #include <unistd.h> // Required for: _exit()
 
-enum {
-    LOADED,
-    INIT_BEGIN,
-    INIT_END,
-    WINDOW_BEGIN,
-    WINDOW_END,
-    SOUND_BEGIN,
-    SOUND_END,
-    IMAGES_BEGIN,
-    IMAGES_END,
-    FRAME_BEGIN,
-    SWAP_BEGIN,
-    SWAP,
-    STEPS
-};
+#include "tools/bench/first_swap.h"
 
 static double steps[STEPS];
 
