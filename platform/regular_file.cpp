@@ -40,23 +40,30 @@ bool platform_read_all(int fd, long long max_bytes, std::vector<unsigned char> *
     }
     // Sized from fstat, the buffer takes the file in one call; a file that shrinks meanwhile
     // gives what it still holds.
-    size_t length = 0;
-    while (length < bytes->size()) {
-        const ssize_t n =
-            pread(fd, bytes->data() + length, bytes->size() - length, static_cast<off_t>(length));
-        if (n < 0 && errno == EINTR) {
+    const ssize_t length = platform_read_up_to(fd, bytes->data(), bytes->size(), 0);
+    close(fd);
+    if (length < 0) {
+        return false;
+    }
+    bytes->resize(static_cast<size_t>(length));
+    return true;
+}
+
+ssize_t platform_read_up_to(int fd, void *to, size_t n, off_t at) {
+    unsigned char *bytes = static_cast<unsigned char *>(to);
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = pread(fd, bytes + got, n - got, at + static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR) {
             continue;
         }
-        if (n < 0) {
-            close(fd);
-            return false;
+        if (r < 0) {
+            return -1;
         }
-        if (n == 0) {
+        if (r == 0) {
             break;
         }
-        length += static_cast<size_t>(n);
+        got += static_cast<size_t>(r);
     }
-    close(fd);
-    bytes->resize(length);
-    return true;
+    return static_cast<ssize_t>(got);
 }

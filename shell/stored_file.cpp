@@ -2,6 +2,8 @@
 
 #include "shell/stored_file.h"
 
+#include "platform/regular_file.h"
+
 #include <cassert>    // Required for: assert
 #include <cerrno>     // Required for: errno, EEXIST, EINTR, ENOENT, ENOTDIR, EWOULDBLOCK
 #include <climits>    // Required for: PATH_MAX
@@ -12,7 +14,7 @@
 #include <fcntl.h>    // Required for: open, O_* flags
 #include <sys/file.h> // Required for: flock, LOCK_EX, LOCK_NB
 #include <sys/stat.h> // Required for: stat, fstat, mkdir
-#include <unistd.h>   // Required for: read, close
+#include <unistd.h>   // Required for: close
 
 // ----------------------------------------------------------------------------------------------
 // Constants
@@ -182,23 +184,14 @@ StoredRead stored_read(const char *path, char *text, size_t capacity, size_t *le
     }
     // Bounded by the buffer whatever the file grows to meanwhile: one byte more than the
     // capacity tells a long file from a full one, and lands on the terminator's place.
-    size_t got = 0;
-    while (got < capacity + 1) {
-        const ssize_t n = read(fd, text + got, capacity + 1 - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            *why = std::strerror(errno);
-            close(fd);
-            return STORED_READ_FAILED;
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<size_t>(n);
+    const ssize_t read_bytes = platform_read_up_to(fd, text, capacity + 1, 0);
+    if (read_bytes < 0) {
+        *why = std::strerror(errno);
+        close(fd);
+        return STORED_READ_FAILED;
     }
     close(fd);
+    const size_t got = static_cast<size_t>(read_bytes);
     if (got > capacity) {
         text[0] = '\0';
         *why = "too large";
