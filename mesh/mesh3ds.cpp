@@ -1,4 +1,5 @@
-// The game's 3DS reader: the library's chunk walk into the caller's Mesh record, with its lines.
+// The mesh module's 3DS reader: the library's chunk walk into the caller's Mesh record, with its
+// lines.
 #include "mesh/mesh3ds.h"
 
 #include <cassert> // Required for: assert()
@@ -7,7 +8,7 @@
 #include <cstring> // Required for: memcpy()
 
 #include "library/internal.h"
-#include "mesh/normals.h"
+#include "library/mesh_normals.h"
 #include "skerrow/mesh.h"
 
 // ---------------------------------------------------------------------------------------------

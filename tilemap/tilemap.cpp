@@ -1,5 +1,5 @@
-// The game's FMP reading: the library's reader into the one TileMap state, block graphics into
-// GL textures at the caller's fixed names.
+// The tile-map module's FMP reading: the library's reader into the one TileMap state, block
+// graphics into GL textures at the caller's fixed names.
 
 #include "tilemap/tilemap.h"
 
@@ -8,7 +8,7 @@
 #include <cstdlib> // Required for: free()
 #include <cstring> // Required for: memcmp()
 
-#include "tilemap/skr_tilemap_internal.h"
+#include "library/tilemap_internal.h"
 
 // ---------------------------------------------------------------------------------------------
 // Constants

@@ -6,7 +6,7 @@
 #include <cstddef> // Required for: ptrdiff_t
 #include <cstdlib> // Required for: malloc(), free()
 
-#include "tilemap/skr_tilemap_internal.h"
+#include "library/tilemap_internal.h"
 
 // ---------------------------------------------------------------------------------------------
 // State

@@ -21,7 +21,7 @@
 #include "skerrow/tilemap.h"
 #include "tests/support/child.h"
 #include "tests/support/reader_ptrs.h"
-#include "tilemap/skr_tilemap_internal.h"
+#include "library/tilemap_internal.h"
 #include "tilemap/tilemap.h"
 #include "tools/formats/fmp_writer.h"
 #include "tools/formats/writer_3ds.h"

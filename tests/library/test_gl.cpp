@@ -4,7 +4,7 @@
 #include "skerrow/tilemap_gl.h"
 
 #include "tests/support/gl_context.h"
-#include "tilemap/skr_tilemap_internal.h"
+#include "library/tilemap_internal.h"
 #include "tilemap/tilemap.h"
 #include "tools/formats/fmp_writer.h"
 

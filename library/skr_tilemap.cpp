@@ -10,7 +10,7 @@
 #include <cstring> // Required for: memcmp(), memcpy()
 
 #include "library/internal.h"
-#include "tilemap/skr_tilemap_internal.h"
+#include "library/tilemap_internal.h"
 
 // ---------------------------------------------------------------------------------------------
 // Constants
@@ -716,7 +716,7 @@ static int32_t *cell_address(const skr_tilemap *map, int layer, int x, int y) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Functions the game's tile map shares
+// Functions the tile-map module shares
 // ---------------------------------------------------------------------------------------------
 
 int skr_fmp_open(const char *path, skr_fmp_file *file, skr_error *error) {

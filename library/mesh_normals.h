@@ -1,5 +1,5 @@
 // Face and vertex normals of a triangle mesh, as both 3DS readers compute them (the library's
-// skr_mesh and the game's Mesh record): one rule over either record's vector and face types.
+// skr_mesh and the mesh module's Mesh record): one rule over either record's vector and face types.
 #pragma once
 
 #include <cmath> // Required for: sqrtf()
