@@ -38,8 +38,8 @@ void skr_fmp_widen_cells(const skr_tilemap *map, const uint8_t *data, int32_t *o
 // Widens cells first .. first + n - 1 of a layer of cells cells whose 16-bit values fill the
 // upper half of its own array out, in place: each cell's value lands where it belongs without
 // overwriting a 16-bit value not widened yet.
-void skr_fmp_widen_cells_in_place(const skr_tilemap *map, int32_t *out, size_t cells,
-                                  size_t first, size_t n);
+void skr_fmp_widen_cells_in_place(const skr_tilemap *map, int32_t *out, size_t cells, size_t first,
+                                  size_t n);
 
 // ---------------------------------------------------------------------------------------------
 // Buffered reads of an open file (fmp_file.cpp): byte offsets are the file's own, and lie

@@ -18,6 +18,7 @@ static constexpr uint32_t HEADER_SIZE = 24;
 static constexpr size_t BLOCK_FIELDS_SIZE = 32;
 static constexpr int64_t ANIM_STRUCT_SIZE = 16;
 // Frame entries and cells store byte offsets of 32-byte block records, whatever the record size.
+// Kept on purpose: stored maps with larger records count their frames in this unit.
 static constexpr int32_t BLOCK_OFFSET_UNIT = 32;
 // "FORM", its size, "FMAP": the bytes before the first chunk.
 static constexpr size_t FORM_HEADER_SIZE = 12;
@@ -151,6 +152,8 @@ static int read_header(Parse *p, const uint8_t *data, uint32_t length) {
                     static_cast<unsigned long long>(p->offset), static_cast<unsigned>(length),
                     static_cast<unsigned>(HEADER_SIZE));
     }
+    // Kept on purpose: only 1 means least significant first; stored maps with another value there
+    // read most significant first.
     m->little_endian = data[2] == 1 ? 1 : 0;
     m->map_width = static_cast<int>(skr_fmp_u16(m, data + 4));
     m->map_height = static_cast<int>(skr_fmp_u16(m, data + 6));
@@ -202,8 +205,8 @@ static int read_blocks(Parse *p, const uint8_t *data, uint32_t length) {
                     "FMP: BKDT holds %u bytes, too few for %zu records %zu bytes apart",
                     static_cast<unsigned>(length), count, stride);
     }
-    const int64_t graphic_bytes =
-        static_cast<int64_t>(m->block_width) * m->block_height * skr_fmp_bytes_per_pixel(m->block_depth);
+    const int64_t graphic_bytes = static_cast<int64_t>(m->block_width) * m->block_height *
+                                  skr_fmp_bytes_per_pixel(m->block_depth);
     if (graphic_bytes == 0) {
         return no_graphic_bytes(p, "BKDT");
     }
@@ -217,8 +220,8 @@ static int read_blocks(Parse *p, const uint8_t *data, uint32_t length) {
         const uint8_t *r = data + i * stride;
         skr_block *b = &m->blocks[i];
         for (int k = 0; k < 4; k++) {
-            b->graphic[k] =
-                static_cast<int32_t>(static_cast<int32_t>(skr_fmp_u32(m, r + 4 * k)) / graphic_bytes);
+            b->graphic[k] = static_cast<int32_t>(static_cast<int32_t>(skr_fmp_u32(m, r + 4 * k)) /
+                                                 graphic_bytes);
         }
         b->extra1 = static_cast<int32_t>(skr_fmp_u32(m, r + 16));
         b->extra2 = static_cast<int32_t>(skr_fmp_u32(m, r + 20));
@@ -308,7 +311,8 @@ static int read_graphics(Parse *p, const uint8_t *data, uint32_t length) {
     // a header of a few bytes could otherwise ask for 65535 graphics.
     const size_t pixels =
         static_cast<size_t>(m->block_width) * static_cast<size_t>(m->block_height);
-    const size_t graphic_size = pixels * static_cast<size_t>(skr_fmp_bytes_per_pixel(m->block_depth));
+    const size_t graphic_size =
+        pixels * static_cast<size_t>(skr_fmp_bytes_per_pixel(m->block_depth));
     const size_t count = static_cast<size_t>(m->graphic_count);
     if (graphic_size == 0) {
         return no_graphic_bytes(p, "BGFX");
@@ -327,7 +331,8 @@ static int read_graphics(Parse *p, const uint8_t *data, uint32_t length) {
     }
     if (skr_fmp_depth_converted(m->block_depth)) {
         for (size_t g = 0; g < count; g++) {
-            skr_fmp_convert_pixels(m, data + graphic_size * g, m->graphics + 4 * pixels * g, pixels);
+            skr_fmp_convert_pixels(m, data + graphic_size * g, m->graphics + 4 * pixels * g,
+                                   pixels);
         }
     }
     return SKR_OK;
@@ -482,4 +487,3 @@ int skr_fmp_parse(skr_tilemap *map, const uint8_t *bytes, size_t size, skr_error
     Parse p = {map, error, bytes, nullptr, 0, false, SKR_OK};
     return parse(&p, size);
 }
-

@@ -32,7 +32,8 @@ static uint8_t key_alpha(const uint8_t *rgba) {
 }
 
 // Block cells hold record offsets; animation cells the negated offset of their structure, whose
-// division by 16 truncates towards zero. Both divide values of 0 to 32768, so shifts do.
+// division by 16 truncates towards zero. Both divide values of 0 to 32768, so shifts do. Kept on
+// purpose: a value of 0xFFF1 to 0xFFFF truncates to 0 and shows block 0, as stored maps do.
 static inline int32_t cell_value(int32_t v) {
     return v < 32768 ? v >> 5 : -((65536 - v) >> 4);
 }
@@ -80,6 +81,8 @@ int skr_fmp_bytes_per_pixel(int depth) {
     return (depth + 1) / 8;
 }
 
+// Kept on purpose: 15- and 16-bit pixels are most significant byte first whatever the header's
+// byte order, and 32-bit pixels alpha first; stored maps' graphics hold them so.
 void skr_fmp_convert_pixels(const skr_tilemap *m, const uint8_t *src, uint8_t *rgba, size_t n) {
     const int depth = m->block_depth;
     for (size_t i = 0; i < n; i++, rgba += 4) {

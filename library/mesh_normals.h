@@ -5,7 +5,9 @@
 #include <cmath> // Required for: sqrtf()
 
 // Divides component by component, as the normals are defined; multiplying by a rounded
-// reciprocal would differ in the last bit.
+// reciprocal would differ in the last bit. Kept on purpose: no guard against a length of 0, so
+// a degenerate face's normal is not a number (0 / 0), which callers test for (the mesh viewer
+// counts and skips such faces); a made-up normal would light them as if they had an area.
 template <typename V> V mesh_divide_by_length(V v) {
     const float len = sqrtf(v.x * v.x + v.y * v.y + v.z * v.z);
     return {v.x / len, v.y / len, v.z / len};

@@ -12,7 +12,8 @@
 // State
 // ---------------------------------------------------------------------------------------------
 
-// What a cell shows when its value names nothing loaded; never written.
+// What a cell shows when its value names nothing loaded; never written. Kept on purpose: a
+// record, never null, so callers (the drawing, the viewers) read its fields without a test.
 static const BlockRecord empty_block = {};
 
 // ---------------------------------------------------------------------------------------------
