@@ -47,9 +47,9 @@ void skr_fmp_widen_cells_in_place(const skr_tilemap *map, int32_t *out, size_t c
 // ended; what the buffer held stays held.
 // ---------------------------------------------------------------------------------------------
 
-// Reads the file into file->bytes at the same offsets, up to byte end at least (and 64 KiB or
-// more beyond it, within the FORM), from at or from where the reads so far have ended, whichever
-// is later: what a walk skipped is never read.
+// Reads the file into file->bytes at the same offsets, from at or from where the reads so far
+// have ended, whichever is later (what a walk skipped is never read), up to byte end, or on to
+// 64 KiB past where the read starts when that is further and within the FORM.
 bool skr_fmp_read_ahead(skr_fmp_file *file, uint64_t at, uint64_t end, uint64_t *ended);
 
 // Copies the n bytes from at on into to: what file->bytes holds of them already, the rest read

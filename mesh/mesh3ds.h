@@ -33,9 +33,9 @@ struct Mesh {
 // once, never waited on), otherwise 1. Time and memory grow linearly with the file's size.
 //
 // Every list overwrites its arrays from entry 0; entries past the new count keep their contents.
-// Kept on purpose: the results 1 and -1, and a record that is never cleared and ends with the
-// last list of each kind, whatever object holds it; callers test for 1 and -1 and read the counts
-// only, and a clearing reader would cost them the lists a file without a later one leaves behind.
+// Kept on purpose: the results 1 and -1, which callers test for, and a record the reader never
+// clears, which ends with the last list of each kind whatever object holds it: callers read the
+// counts, and clearing the record's 8,000 entries an array would make every load cost its size.
 // Files that break the format are read as far as they make sense, never outside the record:
 // - a list longer than MESH_CAPACITY keeps its first MESH_CAPACITY entries and stores that
 //   count; the rest of the list is skipped;
