@@ -1,4 +1,5 @@
-// The game's 3DS reader: the library's chunk walk into the caller's Mesh record, with its lines.
+// The mesh module's 3DS reader: the library's chunk walk into the caller's Mesh record, with its
+// lines.
 #include "mesh/mesh3ds.h"
 
 #include <cassert> // Required for: assert()
@@ -7,7 +8,7 @@
 #include <cstring> // Required for: memcpy()
 
 #include "library/internal.h"
-#include "mesh/normals.h"
+#include "library/mesh_normals.h"
 #include "skerrow/mesh.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -66,6 +67,8 @@ static void settle_normals(Reading *r) {
     }
 }
 
+// Kept on purpose: the chunk lines as the reader has always printed them, "ChunkLenght" spelled
+// so: they are the mesh viewer's standard output, and whatever reads it matches these words.
 static int on_chunk(void *, size_t, unsigned id, int has_length, uint32_t length) {
     printf("ChunkID: %x\n", id);
     if (has_length) {
@@ -74,7 +77,9 @@ static int on_chunk(void *, size_t, unsigned id, int has_length, uint32_t length
     return 0;
 }
 
-// The record keeps the name's first NAME_SIZE bytes, its NUL among them when it fits.
+// The record keeps the name's first NAME_SIZE bytes, its NUL among them when it fits. Kept on
+// purpose: a name of NAME_SIZE bytes or more is cut without a NUL, as callers that read
+// Mesh::name with its size (the mesh viewer's band) expect.
 static int on_object(void *user, const char *name, size_t length, int terminated) {
     Mesh *mesh = static_cast<Reading *>(user)->mesh;
     memcpy(mesh->name, name, length < NAME_SIZE ? length : NAME_SIZE);

@@ -5,7 +5,9 @@
 
 #include "math/vec3.h"
 
-// Entries of each array in a Mesh; longer lists in a file are cut to it.
+// Entries of each array in a Mesh; longer lists in a file are cut to it. Kept on purpose: callers
+// allocate the record whole, by its size, so a larger or growable capacity changes every caller's
+// allocation (the library's skr_mesh holds lists of any length).
 constexpr int MESH_CAPACITY = 8000;
 
 // One triangle: three positions in Mesh::vertices (each a 16-bit file value, zero-extended).
@@ -31,6 +33,9 @@ struct Mesh {
 // once, never waited on), otherwise 1. Time and memory grow linearly with the file's size.
 //
 // Every list overwrites its arrays from entry 0; entries past the new count keep their contents.
+// Kept on purpose: the results 1 and -1, which callers test for, and a record the reader never
+// clears, which ends with the last list of each kind whatever object holds it: callers read the
+// counts, and clearing the record's 8,000 entries an array would make every load cost its size.
 // Files that break the format are read as far as they make sense, never outside the record:
 // - a list longer than MESH_CAPACITY keeps its first MESH_CAPACITY entries and stores that
 //   count; the rest of the list is skipped;

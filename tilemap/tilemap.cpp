@@ -1,5 +1,5 @@
-// The game's FMP reading: the library's reader into the one TileMap state, block graphics into
-// GL textures at the caller's fixed names.
+// The tile-map module's FMP reading: the library's reader into the one TileMap state, block
+// graphics into GL textures at the caller's fixed names.
 
 #include "tilemap/tilemap.h"
 
@@ -8,7 +8,7 @@
 #include <cstdlib> // Required for: free()
 #include <cstring> // Required for: memcmp()
 
-#include "tilemap/skr_tilemap_internal.h"
+#include "library/tilemap_internal.h"
 
 // ---------------------------------------------------------------------------------------------
 // Constants
@@ -31,13 +31,16 @@ static skr_tilemap loaded;
 // ---------------------------------------------------------------------------------------------
 
 static int fail(int code) {
-    // A file that could not be read whole is one that does not hold what its FORM claims.
+    // A file that could not be read whole is one that does not hold what its FORM claims. Kept
+    // on purpose: the tile map's five codes, the library's own 0 to 4, are all a caller knows.
     tile_map.error = code == SKR_ERR_READ ? MAP_ERR_FORMAT : code;
     return -1;
 }
 
 // The values a parse starts from: the map's before it, which the chunks before an MPHD keep
-// (an ANDT read there uses the byte order of the map before).
+// (an ANDT read there uses the byte order of the map before). Kept on purpose: the header
+// values survive tilemap_clear, and a file that names its byte order late reads as it always
+// has; a fresh start would read such a stored map another way.
 static skr_tilemap header_values() {
     skr_tilemap m = {};
     m.little_endian = tile_map.little_endian;

@@ -22,7 +22,8 @@ enum TileMapError {
     MAP_ERR_HEADER = SKR_ERR_HEADER,
 };
 
-// Values of AnimRecord::mode; any other value never changes frame.
+// Values of AnimRecord::mode, each the library's state of the same name and step
+// (SKR_ANIM_ in skerrow/tilemap.h); any other value never changes frame.
 enum AnimMode {
     ANIM_LIST_END = SKR_ANIM_LIST_END, // the terminator's mode (255 in the file)
     ANIM_STILL = SKR_ANIM_STILL,
@@ -73,13 +74,18 @@ struct TileMap {
     int32_t **row_index[TILEMAP_LAYERS] = {}; // per layer, the start of every row, on request
     int32_t *current_cells = nullptr;         // one of layers, or none
     int32_t **current_rows = nullptr;         // the current layer's row index, or none
-    int texture_base = 100;                   // GL texture name of block graphic 0
+    // GL texture name of block graphic 0. Kept on purpose: the names are the caller's, fixed
+    // from texture_base on (100 unless a load says otherwise), never made by glGenTextures, so
+    // a caller that keeps its own textures below them draws the map with no table of names.
+    int texture_base = 100;
 };
 
 // The one map. Written by the reader (every parse clears it first) and by the cell and
 // animation operations; the header values, anim_count, little_endian, texture_base and error
 // survive tilemap_clear. The arrays are those of the library's reader (skerrow/tilemap.h), which
-// parses every file, and belong to the tile map.
+// parses every file, and belong to the tile map. Kept on purpose: one map, read by its callers
+// (the map viewer, the tests, the fuzzer) field by field; a program that needs several maps uses
+// the library's skr_tilemap, which is the caller's own.
 extern TileMap tile_map;
 
 // ---------------------------------------------------------------------------------------------

@@ -6,13 +6,14 @@
 #include <cstddef> // Required for: ptrdiff_t
 #include <cstdlib> // Required for: malloc(), free()
 
-#include "tilemap/skr_tilemap_internal.h"
+#include "library/tilemap_internal.h"
 
 // ---------------------------------------------------------------------------------------------
 // State
 // ---------------------------------------------------------------------------------------------
 
-// What a cell shows when its value names nothing loaded; never written.
+// What a cell shows when its value names nothing loaded; never written. Kept on purpose: a
+// record, never null, so callers (the drawing, the viewers) read its fields without a test.
 static const BlockRecord empty_block = {};
 
 // ---------------------------------------------------------------------------------------------

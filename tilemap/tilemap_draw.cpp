@@ -44,7 +44,9 @@ enum DrawVariant { DRAW_BASE, DRAW_OVERLAY, DRAW_RAISED };
 // ---------------------------------------------------------------------------------------------
 
 // Graphic numbers come from the file: one outside the map's own graphics would name another
-// texture, or overflow the sum below.
+// texture, or overflow the sum below. Kept on purpose: graphic 0 is a graphic like any other for
+// the base and overlay quads, while a raised side face or cap of graphic 0 is left out; stored
+// maps are drawn by this rule.
 static bool graphic_drawn(int32_t g) {
     return g >= 0 && g < tile_map.graphic_count;
 }

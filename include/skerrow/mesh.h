@@ -65,9 +65,9 @@ typedef struct skr_mesh_object {
 // A 3DS file as read: its objects in file order. Made by skr_mesh_load or skr_mesh_load_memory
 // only, freed with skr_mesh_free; read-only for the caller.
 //
-// Normals are computed in single precision, as the game's reader computes them: a face whose
-// corners lie on one line, or that names a vertex past its object's list, has a normal whose
-// components are not numbers (0 / 0), and so has a vertex that only such faces, or no face, use.
+// Normals are computed in single precision: a face whose corners lie on one line, or that names
+// a vertex past its object's list, has a normal whose components are not numbers (0 / 0), and so
+// has a vertex that only such faces, or no face, use.
 typedef struct skr_mesh {
     size_t object_count;
     const skr_mesh_object *objects;

@@ -24,19 +24,40 @@ extern "C" {
 // Layers a map can hold: layer 0 from BODY, layer n from LYRn.
 #define SKR_TILEMAP_LAYERS 8
 
-// Values of skr_anim.mode; any other value never changes frame.
+// Values of skr_anim.mode: the states of an animation's machine. On every tick of
+// skr_tilemap_step_anims an animation in any mode but SKR_ANIM_STILL counts its countdown down;
+// when it goes below 0 it is set back to delay and the animation takes one step, as its mode
+// says, over its frames first .. end - 1 (none when first == end). A frame is so shown delay + 1
+// ticks; "up" and "forward" go from first towards end - 1, and a bounce over one frame stays on
+// it. Any other value never changes frame.
 enum {
-    SKR_ANIM_LIST_END = -1, // the terminator's mode (255 in the file)
+    // The terminator's mode (255 in the file): its countdown runs, its frame never changes.
+    SKR_ANIM_LIST_END = -1,
+    // Never changes frame; its countdown does not run.
     SKR_ANIM_STILL = 0,
+    // Forward, from end - 1 back to first.
     SKR_ANIM_LOOP_FORWARD = 1,
+    // Backward, from first back to end - 1; a restart puts it on end - 1.
     SKR_ANIM_LOOP_BACKWARD = 2,
+    // Forward once: the step past end - 1 puts it on first as SKR_ANIM_ONCE_DONE.
     SKR_ANIM_ONCE = 3,
+    // Forward once, then holds end - 1.
     SKR_ANIM_ONCE_HOLD = 4,
-    SKR_ANIM_PINGPONG_UP = 5,             // a bounce that starts forwards, forward phase
-    SKR_ANIM_PINGPONG_DOWN = 6,           // a bounce that starts backwards, backward phase
-    SKR_ANIM_PINGPONG_DOWN_RETURNING = 7, // the bounce that starts backwards, forward phase
-    SKR_ANIM_PINGPONG_UP_RETURNING = 8,   // the bounce that starts forwards, backward phase
-    SKR_ANIM_ONCE_DONE = 9                // a finished SKR_ANIM_ONCE, on its first frame
+    // A bounce that starts forwards, going forward: the step past end - 1 turns it back onto
+    // end - 2 as SKR_ANIM_PINGPONG_UP_RETURNING, so the end frame is not shown twice in a row.
+    SKR_ANIM_PINGPONG_UP = 5,
+    // A bounce that starts backwards, going backward (a restart puts it on end - 1): the step
+    // past first turns it onto first + 1 as SKR_ANIM_PINGPONG_DOWN_RETURNING.
+    SKR_ANIM_PINGPONG_DOWN = 6,
+    // The bounce that starts backwards, going forward: the step past end - 1 turns it onto
+    // end - 2 as SKR_ANIM_PINGPONG_DOWN again.
+    SKR_ANIM_PINGPONG_DOWN_RETURNING = 7,
+    // The bounce that starts forwards, going backward: the step past first turns it onto
+    // first + 1 as SKR_ANIM_PINGPONG_UP again.
+    SKR_ANIM_PINGPONG_UP_RETURNING = 8,
+    // A finished SKR_ANIM_ONCE, on its first frame: its countdown runs, its frame never changes
+    // until a restart makes it SKR_ANIM_ONCE again.
+    SKR_ANIM_ONCE_DONE = 9
 };
 
 // Bits of skr_block.flags with a meaning for drawing; bits 0 to 4 are the application's.

@@ -2,8 +2,8 @@
 # a prefix of its own (the three library packages' components), with find_package (in C, again
 # as C++, and against the static libraries), with pkg-config, and with add_subdirectory of the
 # source tree (libraries only); then from the same prefix moved elsewhere. Each program reads the
-# viewers' samples and must say what the game's readers say of them. The README shows the same
-# example.
+# viewers' samples and must say what the mesh and tile-map modules say of them. The README shows
+# the same example.
 #   consumer.sh BUILD_DIR MESHVIEW MAPVIEW
 source "$(dirname "$0")/../e2e/lib.sh"
 
@@ -13,7 +13,7 @@ mesh=$SKERROW_GAME_DIR/samples/planet.3ds
 map=$SKERROW_GAME_DIR/samples/islands.fmp
 jobs=${SKERROW_PACKAGE_JOBS:-2}
 
-# What the game's readers say, through the viewers' figures.
+# What the modules say, through the viewers' figures.
 figure() {
     sed -n "s/^$2: //p" "$1"
 }

@@ -1,27 +1,27 @@
-// Tests of the installed library's readers (skerrow/mesh.h, skerrow/tilemap.h): the same records
-// as the game's readers on every fixture, whole meshes past the game's record, the code and
-// message of every refusal, the walk, and silence on standard output and error.
+// Tests of the installed library's readers (skerrow/mesh.h, skerrow/tilemap.h): hand-made files
+// and the format writers' read value by value, animations stepped by hand, whole meshes past the
+// mesh module's record, the code and message of every mesh refusal (the maps' are in
+// tests/tilemap/test_reader.cpp, with the tile-map module's), the walk, and silence on standard
+// output and error.
 #include <gtest/gtest.h>
 
 #include <dirent.h> // Required for: opendir(), readdir(), closedir()
 #include <unistd.h> // Required for: getpid(), truncate()
 
-#include <cmath>      // Required for: std::isnan()
+#include <cmath>      // Required for: std::isnan(), std::sqrt()
 #include <cstdio>     // Required for: std::remove()
 #include <cstdlib>    // Required for: std::getenv()
-#include <cstring>    // Required for: std::memcmp(), std::memset()
+#include <cstring>    // Required for: std::memcmp()
 #include <fstream>    // Required for: std::ifstream
 #include <functional> // Required for: std::function
-#include <memory>     // Required for: std::unique_ptr
 #include <string>     // Required for: std::string
 #include <vector>     // Required for: std::vector
 
-#include "mesh/mesh3ds.h"
+#include "library/tilemap_internal.h"
 #include "skerrow/mesh.h"
 #include "skerrow/tilemap.h"
 #include "tests/support/child.h"
 #include "tests/support/reader_ptrs.h"
-#include "tilemap/skr_tilemap_internal.h"
 #include "tilemap/tilemap.h"
 #include "tools/formats/fmp_writer.h"
 #include "tools/formats/writer_3ds.h"
@@ -79,118 +79,115 @@ bool same_bits(const void *a, const void *b, size_t n) {
     return n == 0 || std::memcmp(a, b, n) == 0;
 }
 
-// Floats equal to the bit, or both not a number (normals of degenerate faces).
-bool same_vec(const skr_vec3 &a, const Vec3 &b) {
-    auto same = [](float x, float y) {
-        return (std::isnan(x) && std::isnan(y)) || std::memcmp(&x, &y, sizeof x) == 0;
-    };
-    return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z);
+// ---- Meshes value by value ----
+
+void expect_vec(const skr_vec3 &got, float x, float y, float z) {
+    EXPECT_FLOAT_EQ(got.x, x);
+    EXPECT_FLOAT_EQ(got.y, y);
+    EXPECT_FLOAT_EQ(got.z, z);
 }
 
-// ---- Meshes against the game's record ----
-
-// The order of a file's lists, as the walk meets them: which object each belongs to.
-struct ListSeen {
-    size_t object; // objects met before it; 0 for lists before any object block
-    unsigned id;
+// A 3DS file written out byte by byte: main, editor, object "ab", triangles, then 3 vertices
+// (0, 0, 0), (2, 0, 0), (-0.5, 1, 0), one face (0, 1, 2) with flags 7 and 3 mapping pairs, all
+// little-endian.
+const Bytes HAND_MADE_MESH = {
+    0x4D, 0x4D, 0x77, 0,    0, 0,                         // main, 119 bytes
+    0x3D, 0x3D, 0x71, 0,    0, 0,                         // editor, 113 bytes
+    0x00, 0x40, 0x6B, 0,    0, 0, 'a',  'b',  0,          // object, 107 bytes
+    0x00, 0x41, 0x62, 0,    0, 0,                         // triangles, 98 bytes
+    0x10, 0x41, 0x2C, 0,    0, 0, 3,    0,                // vertices, 44 bytes
+    0,    0,    0,    0,    0, 0, 0,    0,    0, 0, 0, 0, // (0, 0, 0)
+    0,    0,    0,    0x40, 0, 0, 0,    0,    0, 0, 0, 0, // (2, 0, 0)
+    0,    0,    0,    0xBF, 0, 0, 0x80, 0x3F, 0, 0, 0, 0, // (-0.5, 1, 0)
+    0x20, 0x41, 0x10, 0,    0, 0, 1,    0,                // faces, 16 bytes
+    0,    0,    1,    0,    2, 0, 7,    0,                // (0, 1, 2), flags 7
+    0x40, 0x41, 0x20, 0,    0, 0, 3,    0,                // mapping, 32 bytes
+    0,    0,    0,    0,    0, 0, 0,    0,                // (0, 0)
+    0,    0,    0x80, 0x3F, 0, 0, 0,    0,                // (1, 0)
+    0,    0,    0x80, 0x3E, 0, 0, 0x80, 0x3F,             // (0.25, 1)
 };
 
-std::vector<ListSeen> lists_of(const Bytes &file) {
-    struct Seen {
-        size_t objects = 0;
-        std::vector<ListSeen> lists;
-    } seen;
-    skr_mesh_visitor v = {};
-    v.object = [](void *user, const char *, size_t, int) {
-        static_cast<Seen *>(user)->objects++;
-        return 0;
-    };
-    v.list = [](void *user, unsigned id, unsigned, size_t) {
-        Seen *s = static_cast<Seen *>(user);
-        s->lists.push_back({s->objects == 0 ? 0 : s->objects - 1, id});
-        return 0;
-    };
-    skr_mesh_walk(file.data(), file.size(), &v, &seen, nullptr);
-    return seen.lists;
-}
-
-// The object that holds a file's last list of this id: the list the game's record ends with.
-const skr_mesh_object *last_holder(const skr_mesh *mesh, const std::vector<ListSeen> &lists,
-                                   unsigned id) {
-    const skr_mesh_object *holder = nullptr;
-    for (const ListSeen &l : lists) {
-        if (l.id == id) {
-            holder = &mesh->objects[l.object];
+TEST(CoreMesh, HandMadeFileIsReadValueByValue) {
+    const std::string path = temp_path("hand_made.3ds");
+    ASSERT_TRUE(write_file(path, HAND_MADE_MESH));
+    skr_error error;
+    MeshPtr from_memory(skr_mesh_load_memory(HAND_MADE_MESH.data(), HAND_MADE_MESH.size(), &error));
+    MeshPtr from_file(skr_mesh_load(path.c_str(), &error));
+    std::remove(path.c_str());
+    for (const skr_mesh *mesh : {from_memory.get(), from_file.get()}) {
+        ASSERT_NE(mesh, nullptr) << error.message;
+        ASSERT_EQ(mesh->object_count, 1u);
+        const skr_mesh_object &o = mesh->objects[0];
+        EXPECT_STREQ(o.name, "ab");
+        ASSERT_EQ(o.vertex_count, 3u);
+        expect_vec(o.vertices[0], 0, 0, 0);
+        expect_vec(o.vertices[1], 2, 0, 0);
+        expect_vec(o.vertices[2], -0.5f, 1, 0);
+        ASSERT_EQ(o.face_count, 1u);
+        EXPECT_EQ(o.faces[0].a, 0u);
+        EXPECT_EQ(o.faces[0].b, 1u);
+        EXPECT_EQ(o.faces[0].c, 2u);
+        EXPECT_EQ(o.faces[0].flags, 7u);
+        ASSERT_EQ(o.uv_count, 3u);
+        EXPECT_EQ(o.uvs[1].u, 1.0f);
+        EXPECT_EQ(o.uvs[2].u, 0.25f);
+        EXPECT_EQ(o.uvs[2].v, 1.0f);
+        // Counter-clockwise seen from +z, in the plane z = 0.
+        expect_vec(o.face_normals[0], 0, 0, 1);
+        for (int v = 0; v < 3; v++) {
+            expect_vec(o.vertex_normals[v], 0, 0, 1);
         }
     }
-    return holder;
 }
 
-size_t kept(size_t n) {
-    return n < static_cast<size_t>(MESH_CAPACITY) ? n : static_cast<size_t>(MESH_CAPACITY);
-}
+// Two objects from the 3DS writer, each with its own lists: a fold of two faces at right angles,
+// whose shared edge's vertices take the mean of the two face normals, and a triangle with a face
+// naming a vertex past its list.
+TEST(CoreMesh, WrittenObjectsHoldTheirListsValueByValue) {
+    const std::vector<Vec3> fold = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const std::vector<Vec3> tri = {{0, 0, 5}, {0, 3, 5}, {4, 0, 5}};
+    const Bytes file = scene(cat({
+        mesh_object("fold", fold, {{0, 1, 2}, {0, 2, 3}}, {{0, 0}, {1, 0}, {0, 1}, {0.5f, 0.25f}}),
+        mesh_object("tri", tri, {{0, 1, 2}, {0, 1, 7}}, {}),
+    }));
+    skr_error error;
+    MeshPtr mesh(skr_mesh_load_memory(file.data(), file.size(), &error));
+    ASSERT_NE(mesh, nullptr) << error.message;
+    ASSERT_EQ(mesh->object_count, 2u);
 
-TEST(CoresAgainstGameReaders, MeshesHoldTheGameRecordsLists) {
-    int compared = 0;
-    for (const std::string &path : fixtures("3ds", "planet.3ds")) {
-        SCOPED_TRACE(path);
-        MeshPtr mesh(skr_mesh_load(path.c_str(), nullptr));
-        if (mesh == nullptr) {
-            continue; // refused: the messages are checked below
-        }
-        std::unique_ptr<Mesh> record(new Mesh);
-        std::memset(record.get(), 0, sizeof(Mesh));
-        testing::internal::CaptureStdout();
-        ASSERT_EQ(load_3ds(record.get(), path.c_str(), 1), 1);
-        testing::internal::GetCapturedStdout();
-
-        const std::vector<ListSeen> lists = lists_of(read_bytes(path));
-        const skr_mesh_object *v = last_holder(mesh.get(), lists, SKR_3DS_VERTICES);
-        const skr_mesh_object *f = last_holder(mesh.get(), lists, SKR_3DS_FACES);
-        const skr_mesh_object *t = last_holder(mesh.get(), lists, SKR_3DS_UVS);
-        if (v != nullptr) {
-            ASSERT_EQ(static_cast<size_t>(record->vertex_count), kept(v->vertex_count));
-            for (int i = 0; i < record->vertex_count; i++) {
-                ASSERT_TRUE(same_bits(&v->vertices[i], &record->vertices[i], sizeof(Vec3))) << i;
-            }
-        }
-        if (f != nullptr) {
-            ASSERT_EQ(static_cast<size_t>(record->face_count), kept(f->face_count));
-            for (int i = 0; i < record->face_count; i++) {
-                const skr_face &c = f->faces[i];
-                const MeshFace &g = record->faces[i];
-                ASSERT_TRUE(c.a == static_cast<uint32_t>(g.a) &&
-                            c.b == static_cast<uint32_t>(g.b) && c.c == static_cast<uint32_t>(g.c))
-                    << i;
-            }
-        }
-        for (size_t i = 0; t != nullptr && i < kept(t->uv_count); i++) {
-            ASSERT_TRUE(t->uvs[i].u == record->uvs[i][0] && t->uvs[i].v == record->uvs[i][1]) << i;
-        }
-        // The game computes normals against the vertices its record holds when a face list is
-        // read: the same as the library's where the last faces follow their own object's last
-        // vertices.
-        size_t last_vertices = 0, last_faces = 0; // 1 + the place of each kind's last list
-        for (size_t i = 0; i < lists.size(); i++) {
-            if (lists[i].id == SKR_3DS_VERTICES) {
-                last_vertices = i + 1;
-            } else if (lists[i].id == SKR_3DS_FACES) {
-                last_faces = i + 1;
-            }
-        }
-        const bool same_vertices = v != nullptr && v == f && last_vertices < last_faces &&
-                                   v->vertex_count <= static_cast<size_t>(MESH_CAPACITY);
-        if (same_vertices) {
-            for (int i = 0; i < record->face_count; i++) {
-                ASSERT_TRUE(same_vec(f->face_normals[i], record->face_normals[i])) << i;
-            }
-            for (int i = 0; i < record->vertex_count; i++) {
-                ASSERT_TRUE(same_vec(v->vertex_normals[i], record->vertex_normals[i])) << i;
-            }
-            compared++;
-        }
+    const skr_mesh_object &f = mesh->objects[0];
+    EXPECT_STREQ(f.name, "fold");
+    ASSERT_EQ(f.vertex_count, 4u);
+    for (size_t i = 0; i < fold.size(); i++) {
+        expect_vec(f.vertices[i], fold[i].x, fold[i].y, fold[i].z);
     }
-    EXPECT_GE(compared, 5) << "fixtures whose normals were compared";
+    ASSERT_EQ(f.face_count, 2u);
+    EXPECT_EQ(f.faces[1].a, 0u);
+    EXPECT_EQ(f.faces[1].b, 2u);
+    EXPECT_EQ(f.faces[1].c, 3u);
+    ASSERT_EQ(f.uv_count, 4u);
+    EXPECT_EQ(f.uvs[3].u, 0.5f);
+    EXPECT_EQ(f.uvs[3].v, 0.25f);
+    expect_vec(f.face_normals[0], 0, 0, 1);
+    expect_vec(f.face_normals[1], 1, 0, 0);
+    const float half = std::sqrt(0.5f);
+    expect_vec(f.vertex_normals[0], half, 0, half);
+    expect_vec(f.vertex_normals[1], 0, 0, 1);
+    expect_vec(f.vertex_normals[2], half, 0, half);
+    expect_vec(f.vertex_normals[3], 1, 0, 0);
+
+    const skr_mesh_object &t = mesh->objects[1];
+    EXPECT_STREQ(t.name, "tri");
+    ASSERT_EQ(t.vertex_count, 3u);
+    expect_vec(t.vertices[2], 4, 0, 5);
+    ASSERT_EQ(t.face_count, 2u);
+    EXPECT_EQ(t.faces[1].c, 7u);
+    EXPECT_EQ(t.uv_count, 0u);
+    // Clockwise seen from +z.
+    expect_vec(t.face_normals[0], 0, 0, -1);
+    EXPECT_TRUE(std::isnan(t.face_normals[1].x)) << "a corner past the vertices";
+    expect_vec(t.vertex_normals[2], 0, 0, -1);
+    EXPECT_TRUE(std::isnan(t.vertex_normals[0].x)) << "the sum of its faces' normals";
 }
 
 // A mesh of a million faces: sixteen flat grids, each its own object of 62,500 faces.
@@ -470,93 +467,139 @@ TEST(CoreMesh, AVisitorEndsTheWalkWithItsValue) {
     EXPECT_EQ(log.ids.back(), static_cast<unsigned>(SKR_3DS_FACES));
 }
 
-// ---- Maps against the game's state ----
+// ---- Maps value by value ----
 
-// Which block a cell shows in each reader: an index into its blocks, or -1 for none.
-long shown(const skr_block *b, const skr_block *blocks) {
-    return b == nullptr ? -1 : static_cast<long>(b - blocks);
+// An FMP file written out byte by byte, big-endian: a 2 x 1 map of 24-bit 1 x 1 blocks, two
+// block records, one animation over one frame, two graphics and a layer 0 of a block and an
+// animation cell.
+const Bytes HAND_MADE_MAP = {
+    'F', 'O', 'R', 'M', 0, 0, 0, 0xB2, 'F', 'M', 'A', 'P', // 178 bytes from FMAP on
+    'M', 'P', 'H', 'D', 0, 0, 0, 24,                       // the header, 24 bytes
+    0, 0, 0, 0, 0, 2, 0, 1, 0, 0, 0, 0,                    // kind 0, big-endian; 2 x 1 cells
+    0, 1, 0, 1, 0, 24, 0, 32, 0, 2, 0, 2,                  // 1 x 1 pixels of 24 bits, records
+                                                           // of 32 bytes, 2 blocks, 2 graphics
+    'B', 'K', 'D', 'T', 0, 0, 0, 64,                       // block records, 64 bytes
+    0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0,                    // graphics at bytes 3, 4 and 0
+    0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 1, 0,        // and 0; extra1 -2, extra2 256
+    0x12, 0x34, 0, 5, 6, 7, 8, 0xA0,                       // extra3 to 7, raised, V-flipped
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                    // the second record: graphics 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                    // extras 0,
+    0, 0, 0, 0, 0, 0, 0, 0x40,                             // H-flipped
+    'A', 'N', 'D', 'T', 0, 0, 0, 36,                       // animations, 36 bytes
+    0, 0, 0, 0x20,                                         // frame 0: block 1
+    0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                 // the terminator
+    0, 0, 0, 0,                                            //
+    1, 0, 0, 9,                                            // forward, no delay, extra 9
+    0xFF, 0xFF, 0xFF, 0xDC, 0xFF, 0xFF, 0xFF, 0xDC,        // current and first: frame 0
+    0xFF, 0xFF, 0xFF, 0xE0,                                // end: frame 1
+    'B', 'G', 'F', 'X', 0, 0, 0, 6,                        // graphics, 6 bytes
+    0xFF, 0, 0xFF, 0x10, 0x20, 0x30,                       // magenta, then a grey-blue
+    'B', 'O', 'D', 'Y', 0, 0, 0, 4,                        // layer 0, 4 bytes
+    0, 0x20, 0xFF, 0xF0,                                   // block 1, animation 0
+};
+
+TEST(CoreMap, HandMadeFileIsReadValueByValue) {
+    const std::string path = temp_path("hand_made.fmp");
+    ASSERT_TRUE(write_file(path, HAND_MADE_MAP));
+    skr_error error;
+    MapPtr from_memory(skr_tilemap_load_memory(HAND_MADE_MAP.data(), HAND_MADE_MAP.size(), &error));
+    MapPtr from_file(skr_tilemap_load(path.c_str(), &error));
+    std::remove(path.c_str());
+    for (const skr_tilemap *map : {from_memory.get(), from_file.get()}) {
+        ASSERT_NE(map, nullptr) << error.message;
+        EXPECT_EQ(map->little_endian, 0);
+        EXPECT_EQ(map->map_width, 2);
+        EXPECT_EQ(map->map_height, 1);
+        EXPECT_EQ(map->block_width, 1);
+        EXPECT_EQ(map->block_height, 1);
+        EXPECT_EQ(map->block_depth, 24);
+        EXPECT_EQ(map->block_record_size, 32);
+        EXPECT_EQ(map->graphic_count, 2);
+        EXPECT_EQ(map->palette, nullptr);
+        EXPECT_EQ(map->palette_size, 0u);
+
+        ASSERT_EQ(map->block_count, 2);
+        const skr_block &b = map->blocks[0];
+        EXPECT_EQ(b.graphic[0], 1);
+        EXPECT_EQ(b.graphic[1], 1) << "an offset inside a graphic is that graphic";
+        EXPECT_EQ(b.graphic[2], 0);
+        EXPECT_EQ(b.extra1, -2);
+        EXPECT_EQ(b.extra2, 256);
+        EXPECT_EQ(b.extra3, 0x1234);
+        EXPECT_EQ(b.extra4, 5);
+        EXPECT_EQ(b.extra5, 6);
+        EXPECT_EQ(b.extra6, 7);
+        EXPECT_EQ(b.extra7, 8);
+        EXPECT_EQ(b.flags, SKR_BLOCK_RAISED | SKR_BLOCK_FLIP_V);
+        EXPECT_EQ(map->blocks[1].flags, SKR_BLOCK_FLIP_H);
+
+        ASSERT_EQ(map->frame_count, 1);
+        EXPECT_EQ(map->frame_list[0], 1);
+        ASSERT_EQ(map->anim_count, 1);
+        const skr_anim &a = map->anims[0];
+        EXPECT_EQ(a.mode, SKR_ANIM_LOOP_FORWARD);
+        EXPECT_EQ(a.delay, 0);
+        EXPECT_EQ(a.countdown, 0);
+        EXPECT_EQ(a.extra, 9);
+        EXPECT_EQ(a.current, 0);
+        EXPECT_EQ(a.first, 0);
+        EXPECT_EQ(a.end, 1);
+
+        EXPECT_EQ(std::vector<uint8_t>(map->graphics, map->graphics + 8),
+                  (std::vector<uint8_t>{255, 0, 255, 0, 0x10, 0x20, 0x30, 255}));
+        ASSERT_NE(map->layers[0], nullptr);
+        EXPECT_EQ(map->layers[0][0], 1);
+        EXPECT_EQ(map->layers[0][1], -1);
+        EXPECT_EQ(skr_tilemap_block_at(map, 0, 1, 0), &map->blocks[1]) << "through frame 0";
+        for (int n = 1; n < SKR_TILEMAP_LAYERS; n++) {
+            EXPECT_EQ(map->layers[n], nullptr) << n;
+        }
+    }
 }
 
-long shown_by_game(const BlockRecord *b) {
-    const bool loaded = tile_map.blocks != nullptr && b >= tile_map.blocks &&
-                        b < tile_map.blocks + tile_map.block_count;
-    return loaded ? static_cast<long>(b - tile_map.blocks) : -1;
-}
-
-TEST(CoresAgainstGameReaders, MapsHoldTheGameStateAndStepAlike) {
-    int compared = 0;
-    for (const std::string &path : fixtures("fmp", "islands.fmp")) {
-        SCOPED_TRACE(path);
-        skr_error error;
-        MapPtr map(skr_tilemap_load(path.c_str(), &error));
-        const int game = tilemap_load_file(path.c_str(), 100);
-        ASSERT_EQ(game == 0, map != nullptr) << error.message;
-        if (map == nullptr) {
-            EXPECT_EQ(error.code, tile_map.error);
-            continue;
-        }
-        EXPECT_EQ(map->little_endian, tile_map.little_endian);
-        EXPECT_EQ(map->map_width, tile_map.map_width);
-        EXPECT_EQ(map->map_height, tile_map.map_height);
-        EXPECT_EQ(map->block_width, tile_map.block_width);
-        EXPECT_EQ(map->block_height, tile_map.block_height);
-        EXPECT_EQ(map->block_depth, tile_map.block_depth);
-        EXPECT_EQ(map->block_record_size, tile_map.block_record_size);
-        EXPECT_EQ(map->block_count, tile_map.block_count);
-        EXPECT_EQ(map->graphic_count, tile_map.graphic_count);
-        ASSERT_EQ(map->frame_count, tile_map.frame_count);
-        ASSERT_EQ(map->palette_size, static_cast<size_t>(tile_map.palette_bytes));
-        EXPECT_TRUE(same_bits(map->palette, tile_map.palette, map->palette_size));
-        ASSERT_EQ(map->blocks != nullptr, tile_map.blocks != nullptr);
-        if (map->blocks != nullptr) {
-            EXPECT_TRUE(
-                same_bits(map->blocks, tile_map.blocks, map->block_count * sizeof(skr_block)));
-        }
-        ASSERT_EQ(map->anims != nullptr, tile_map.anims != nullptr);
-        // Without ANDT the game's count is the map's before, as its state keeps it.
-        if (map->anims != nullptr) {
-            ASSERT_EQ(map->anim_count, tile_map.anim_count);
-            EXPECT_TRUE(same_bits(map->frame_list, tile_map.frame_list,
-                                  map->frame_count * sizeof(int32_t)));
-        }
-        const size_t cells = static_cast<size_t>(map->map_width) * map->map_height;
-        for (int n = 0; n < SKR_TILEMAP_LAYERS; n++) {
-            ASSERT_EQ(map->layers[n] != nullptr, tile_map.layers[n] != nullptr) << n;
-            if (map->layers[n] != nullptr) {
-                EXPECT_TRUE(same_bits(map->layers[n], tile_map.layers[n], cells * 4)) << n;
-            }
-        }
-        // Both step from the file's state, then from a restart: the same frames, cell by cell.
-        for (int tick = 0; tick < 60; tick++) {
-            if (tick == 30) {
-                skr_tilemap_restart_anims(map.get());
-                tilemap_restart_anims();
-            }
-            if (map->anims != nullptr) {
-                ASSERT_TRUE(
-                    same_bits(map->anims, tile_map.anims, map->anim_count * sizeof(skr_anim)))
-                    << "tick " << tick;
-            }
-            for (int n = 0; n < SKR_TILEMAP_LAYERS; n++) {
-                if (map->layers[n] == nullptr || tilemap_select_layer(n) != n) {
-                    continue;
-                }
-                int wrong = 0;
-                for (int y = 0; y < map->map_height && y < 64; y++) {
-                    for (int x = 0; x < map->map_width && x < 64; x++) {
-                        wrong += shown(skr_tilemap_block_at(map.get(), n, x, y), map->blocks) !=
-                                 shown_by_game(tilemap_block_at(x, y));
-                    }
-                }
-                ASSERT_EQ(wrong, 0) << "layer " << n << " tick " << tick;
+// Four animations over the frames A, B, C, each followed by one cell: stepped from where the file
+// leaves them, then from a restart, the blocks shown tick by tick as their modes say.
+TEST(CoreMap, AnimationsStepFromTheFileStateThenFromARestart) {
+    FmpWriter w;
+    w.little = true;
+    FmpHeader h;
+    h.map_width = 4;
+    h.block_count = 4; // X, A, B, C
+    w.chunk("MPHD", w.header(h));
+    w.chunk("BKDT", w.blocks(std::vector<FmpBlock>(4), 3));
+    w.chunk("ANDT", w.anims({1, 2, 3}, {
+                                           {SKR_ANIM_LOOP_FORWARD, 0, 0, 0, 2, 0, 3},
+                                           {SKR_ANIM_PINGPONG_DOWN, 1, 0, 0, 1, 0, 3},
+                                           {SKR_ANIM_ONCE, 0, 0, 0, 1, 0, 3},
+                                           {SKR_ANIM_PINGPONG_UP, 0, 0, 0, 1, 0, 3},
+                                       }));
+    w.chunk("BODY",
+            w.cells({fmp_anim_cell(0), fmp_anim_cell(1), fmp_anim_cell(2), fmp_anim_cell(3)}));
+    const Bytes image = w.image();
+    skr_error error;
+    MapPtr map(skr_tilemap_load_memory(image.data(), image.size(), &error));
+    ASSERT_NE(map, nullptr) << error.message;
+    // Each cell's block before each of ten ticks.
+    auto run = [&] {
+        std::vector<std::string> shown(4);
+        for (int tick = 0; tick < 10; tick++) {
+            for (int x = 0; x < 4; x++) {
+                const skr_block *b = skr_tilemap_block_at(map.get(), 0, x, 0);
+                shown[x] += b == nullptr ? '-' : "XABC"[b - map->blocks];
             }
             skr_tilemap_step_anims(map.get());
-            tilemap_step_anims();
         }
-        compared++;
-        tilemap_clear();
-    }
-    EXPECT_GE(compared, 10);
+        return shown;
+    };
+    EXPECT_EQ(run(),
+              (std::vector<std::string>{"CABCABCABC", "BAABBCCBBA", "BCAAAAAAAA", "BCBABCBABC"}));
+    EXPECT_EQ(map->anims[2].mode, SKR_ANIM_ONCE_DONE);
+    EXPECT_EQ(map->anims[3].mode, SKR_ANIM_PINGPONG_UP_RETURNING);
+    skr_tilemap_restart_anims(map.get());
+    EXPECT_EQ(map->anims[2].mode, SKR_ANIM_ONCE);
+    EXPECT_EQ(map->anims[3].mode, SKR_ANIM_PINGPONG_UP);
+    EXPECT_EQ(run(),
+              (std::vector<std::string>{"ABCABCABCA", "CCBBAABBCC", "ABCAAAAAAA", "ABCBABCBAB"}));
 }
 
 TEST(CoreMap, CellsAndGraphicsOfTheCallersMap) {
@@ -658,7 +701,7 @@ void expect_same_map(const skr_tilemap *a, const skr_tilemap *b) {
 
 // A file's layers are read straight into their arrays, a piece at a time, and widened there;
 // its other chunks through reads ahead of the walk. Whatever the sizes and the order, the map is
-// the one its image in memory gives, and so are the game's; a refusal is the same refusal.
+// the one its image in memory gives, and so are the tile map's; a refusal is the same refusal.
 TEST(CoreMap, FilesReadInPlaceHoldWhatTheirImagesHold) {
     using Build = std::function<void(FmpWriter &)>;
     const struct {
@@ -720,9 +763,9 @@ TEST(CoreMap, FilesReadInPlaceHoldWhatTheirImagesHold) {
         EXPECT_EQ(from_file.code, from_memory.code);
         EXPECT_STREQ(from_file.message, from_memory.message);
         ASSERT_EQ(read != nullptr, expected != nullptr);
-        const int game = tilemap_load_file(path.c_str(), 100);
+        const int module = tilemap_load_file(path.c_str(), 100);
         std::remove(path.c_str());
-        EXPECT_EQ(game == 0, expected != nullptr);
+        EXPECT_EQ(module == 0, expected != nullptr);
         if (expected == nullptr) {
             EXPECT_EQ(tile_map.error, from_memory.code);
             continue;
@@ -758,121 +801,6 @@ TEST(CoreMap, FileThatShrinksWhileReadIsRefused) {
                                  std::to_string(image.size()));
     EXPECT_EQ(map.layers[0], nullptr);
     EXPECT_EQ(file.bytes, nullptr) << "the file is closed";
-    std::remove(path.c_str());
-}
-
-TEST(CoreMap, RefusalsNameWhatAndWhere) {
-    auto map = [](const std::function<void(FmpWriter &, FmpHeader &)> &build) {
-        FmpWriter w;
-        FmpHeader h;
-        h.map_width = 64;
-        h.map_height = 64;
-        h.block_count = 2;
-        h.graphic_count = 2;
-        build(w, h);
-        return w.image();
-    };
-    auto header = [](FmpWriter &w, const FmpHeader &h) { w.chunk("MPHD", w.header(h)); };
-    Bytes not_fmap = map([&](FmpWriter &w, FmpHeader &h) { header(w, h); });
-    not_fmap[10] = 'X';
-    const struct {
-        const char *what;
-        Bytes image;
-        int code;
-        const char *message;
-    } cases[] = {
-        {"empty", {}, SKR_ERR_FORMAT, "not an FMP file: no FORM at byte 0"},
-        {"not FMAP", not_fmap, SKR_ERR_FORMAT, "not an FMP file: no FMAP at byte 8"},
-        {"FORM past the data", map([&](FmpWriter &w, FmpHeader &h) { header(w, h); }),
-         SKR_ERR_FORMAT, nullptr},
-        {"unknown header", map([&](FmpWriter &w, FmpHeader &h) {
-             h.first_byte = 3;
-             header(w, h);
-         }),
-         SKR_ERR_HEADER,
-         "FMP: the MPHD at byte 12 starts with 3, a kind of header the reader does not know"},
-        {"second header", map([&](FmpWriter &w, FmpHeader &h) {
-             header(w, h);
-             header(w, h);
-         }),
-         SKR_ERR_FORMAT, "FMP: a second MPHD at byte 44"},
-        {"short header", map([&](FmpWriter &w, FmpHeader &) { w.chunk("MPHD", Bytes(20, 0)); }),
-         SKR_ERR_FORMAT, "FMP: the MPHD at byte 12 holds 20 bytes, fewer than 24"},
-        {"cells before the header", map([&](FmpWriter &w, FmpHeader &h) {
-             w.chunk("LYR4", Bytes(8, 0));
-             header(w, h);
-         }),
-         SKR_ERR_FORMAT, "FMP: the LYR4 at byte 12 comes before any MPHD"},
-        {"cells past their chunk", map([&](FmpWriter &w, FmpHeader &h) {
-             header(w, h);
-             w.chunk("BODY", Bytes(20, 0));
-         }),
-         SKR_ERR_FORMAT, "FMP: BODY holds 10 of 4096 cells"},
-        {"records past their chunk", map([&](FmpWriter &w, FmpHeader &h) {
-             h.block_record_size = 40;
-             header(w, h);
-             w.chunk("BKDT", Bytes(71, 0));
-         }),
-         SKR_ERR_FORMAT, "FMP: BKDT holds 71 bytes, too few for 2 records 40 bytes apart"},
-        {"graphics past their chunk", map([&](FmpWriter &w, FmpHeader &h) {
-             h.block_width = 2;
-             header(w, h);
-             w.chunk("BGFX", Bytes(11, 0));
-         }),
-         SKR_ERR_FORMAT, "FMP: BGFX holds 11 bytes, too few for 2 graphics of 6 bytes"},
-        {"graphics of no bytes", map([&](FmpWriter &w, FmpHeader &h) {
-             h.block_depth = 6;
-             header(w, h);
-             w.chunk("BKDT", Bytes(64, 0));
-         }),
-         SKR_ERR_FORMAT, "FMP: BKDT at byte 44: graphics of 1 x 1 pixels at depth 6 take 0 bytes"},
-        {"8-bit graphics before the palette", map([&](FmpWriter &w, FmpHeader &h) {
-             h.block_depth = 8;
-             header(w, h);
-             w.chunk("BGFX", {1, 2});
-         }),
-         SKR_ERR_FORMAT, "FMP: the 8-bit BGFX at byte 44 comes before any CMAP"},
-        {"animations without a terminator", map([&](FmpWriter &w, FmpHeader &h) {
-             header(w, h);
-             w.chunk("ANDT", Bytes(32, 0));
-         }),
-         SKR_ERR_FORMAT, "FMP: the ANDT at byte 44 has no terminator structure"},
-        {"animation past its frames", map([&](FmpWriter &w, FmpHeader &h) {
-             header(w, h);
-             w.chunk("ANDT", w.anims({1, 2}, {{ANIM_ONCE, 0, 0, 0, 1, 0, 3}}));
-         }),
-         SKR_ERR_FORMAT, "FMP: animation 0 of ANDT names frames 0 to 3, now 1, past its list of 2"},
-        {"chunk past the FORM data", map([&](FmpWriter &w, FmpHeader &h) {
-             header(w, h);
-             w.chunk("AB\x01"
-                     "D",
-                     Bytes(4, 0), 400);
-         }),
-         SKR_ERR_FORMAT, "FMP: chunk AB?D at byte 44 holds 400 bytes, past the FORM data"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        Bytes image = c.image;
-        if (c.message == nullptr) {
-            image.resize(image.size() - 1); // the FORM now claims one byte more than there is
-        }
-        skr_error error = {};
-        EXPECT_EQ(skr_tilemap_load_memory(image.data(), image.size(), &error), nullptr);
-        EXPECT_EQ(error.code, c.code);
-        const std::string expected =
-            c.message != nullptr ? c.message
-                                 : "FMP: the FORM claims " + std::to_string(image.size() + 1) +
-                                       " bytes, the data holds " + std::to_string(image.size());
-        EXPECT_EQ(error.message, expected);
-    }
-    // From a file: the FORM is checked against the file before anything is allocated.
-    Bytes claimed = fmp_claimed_form();
-    const std::string path = temp_path("claimed.fmp");
-    ASSERT_TRUE(write_file(path, claimed));
-    skr_error error;
-    EXPECT_EQ(skr_tilemap_load(path.c_str(), &error), nullptr);
-    EXPECT_EQ(error.code, SKR_ERR_FORMAT);
-    EXPECT_STREQ(error.message, "FMP: the FORM claims 4294967295 bytes, the file holds 12");
     std::remove(path.c_str());
 }
 

@@ -1,10 +1,10 @@
 // Tests of the library's GL upload (skerrow/tilemap_gl.h) against real GL: fresh texture names
-// holding the map's pixels, the caller's GL state and textures left alone; and the game's
+// holding the map's pixels, the caller's GL state and textures left alone; and the tile map's
 // textures of every fixture holding the library's pixels.
 #include "skerrow/tilemap_gl.h"
 
+#include "library/tilemap_internal.h"
 #include "tests/support/gl_context.h"
-#include "tilemap/skr_tilemap_internal.h"
 #include "tilemap/tilemap.h"
 #include "tools/formats/fmp_writer.h"
 
@@ -133,9 +133,9 @@ TEST_F(TilemapGl, MapsWithoutGraphicsOrContextMakeNoTexture) {
     skr_tilemap_free(map);
 }
 
-// The game's reader makes its textures from the library's pixels: one per graphic at its fixed
-// names, a single transparent pixel at a depth that is not converted.
-TEST_F(TilemapGl, GameTexturesOfEveryFixtureHoldTheLibrarysPixels) {
+// The tile map makes its textures from the library's pixels: one per graphic at its fixed names,
+// a single transparent pixel at a depth that is not converted.
+TEST_F(TilemapGl, TileMapTexturesOfEveryFixtureHoldTheLibrarysPixels) {
     const char *source = std::getenv("SKERROW_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const std::string dir = std::string(source) + "/tests/fuzz/corpus/fmp";

@@ -1,5 +1,6 @@
-// Tests of the FMP reader: chunks, cells, blocks, animations, textures and refusals, with a real
-// GL context so the block graphics can be read back from their textures.
+// Tests of the FMP reader: chunks, cells, blocks, animations, textures, and refusals (every one,
+// with the library's message, through the library's loads as well), with a real GL context so
+// the block graphics can be read back from their textures.
 
 #include "tilemap/tilemap.h"
 
@@ -9,6 +10,7 @@
 #include <GL/gl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <functional>
@@ -590,8 +592,21 @@ TEST_F(TileMapRead, ChunkSeenTwiceReplacesTheFirst) {
     EXPECT_EQ(tile_map.anims[0].current, 1);
 }
 
-// Files the reader refuses once it has looked inside the FORM: the state is cleared.
-TEST_F(TileMapRead, RefusedMapsClearTheState) {
+// Whether tilemap_parse may be given the image: it reads four bytes of any image, and the whole
+// FORM of one that starts with "FORM".
+bool parse_may_read(const Bytes &image) {
+    if (image.size() < 4 || std::memcmp(image.data(), "FORM", 4) != 0) {
+        return image.size() >= 4;
+    }
+    const uint64_t form =
+        static_cast<uint64_t>(image[4]) << 24 | image[5] << 16 | image[6] << 8 | image[7];
+    return image.size() >= 8 && form + 8 <= image.size();
+}
+
+// Every file the FMP reader refuses, with its code and the library's message, through the
+// library's loads from memory and from a file, and through the tile map's load of a file and its
+// parse of an image (which clears the map loaded before).
+TEST_F(TileMapRead, RefusalsAreTheSameThroughTheLibraryAndTheTileMap) {
     auto with = [](const std::function<void(FmpWriter &, FmpHeader &)> &build) {
         FmpWriter w;
         FmpHeader h;
@@ -607,109 +622,136 @@ TEST_F(TileMapRead, RefusedMapsClearTheState) {
         w.chunk("BODY", w.cells(std::vector<uint16_t>(static_cast<size_t>(cells), 0)));
     };
     auto andt = [](FmpWriter &w, FmpAnim a) { w.chunk("ANDT", w.anims({1, 2, 3}, {a})); };
+    auto frames = [](const char *span) {
+        return std::string("FMP: animation 0 of ANDT names frames ") + span +
+               ", past its list of 3";
+    };
     struct Case {
         const char *name;
         Bytes image;
-        int error;
+        int code;
+        std::string message;      // skr_tilemap_load_memory's
+        std::string file_message; // skr_tilemap_load's, where it says otherwise
     };
     Bytes trailing = with([&](FmpWriter &w, FmpHeader &h) { header(w, h); });
     trailing.insert(trailing.end(), {'B', 'O', 'D'});
     trailing[7] += 3;
-    Bytes short_form = {'F', 'O', 'R', 'M', 0, 0, 0, 3, 'F', 'M', 'A', 'P'};
+    const Bytes short_form = {'F', 'O', 'R', 'M', 0, 0, 0, 3, 'F', 'M', 'A', 'P'};
     Bytes not_fmap = header_and_body(false);
     not_fmap[11] = 'Q';
     Bytes not_form = header_and_body(false);
     not_form[0] = 'f';
+    Bytes cut_form = header_and_body(false);
+    cut_form.pop_back();
+    auto cut_claim = [&](const char *what) {
+        return "FMP: the FORM claims " + std::to_string(cut_form.size() + 1) + " bytes, the " +
+               what + " holds " + std::to_string(cut_form.size());
+    };
     const Case cases[] = {
-        {"not FORM", not_form, MAP_ERR_FORMAT},
-        {"not FMAP", not_fmap, MAP_ERR_FORMAT},
-        {"FORM size below 4", short_form, MAP_ERR_FORMAT},
+        {"empty", {}, MAP_ERR_FORMAT, "not an FMP file: no FORM at byte 0", ""},
+        {"not FORM", not_form, MAP_ERR_FORMAT, "not an FMP file: no FORM at byte 0", ""},
+        {"not FMAP", not_fmap, MAP_ERR_FORMAT, "not an FMP file: no FMAP at byte 8", ""},
+        {"FORM size below 4", short_form, MAP_ERR_FORMAT, "not an FMP file: no FMAP at byte 8",
+         "FMP: the data ends inside the FORM header, at byte 11"},
+        {"FORM past the data", cut_form, MAP_ERR_FORMAT, cut_claim("data"), cut_claim("file")},
+        {"FORM of almost 4 GB", fmp_claimed_form(), MAP_ERR_FORMAT,
+         "FMP: the FORM claims 4294967295 bytes, the data holds 12",
+         "FMP: the FORM claims 4294967295 bytes, the file holds 12"},
         {"header first byte 1", with([&](FmpWriter &w, FmpHeader &h) {
              h.first_byte = 1;
              header(w, h);
          }),
-         MAP_ERR_HEADER},
+         MAP_ERR_HEADER,
+         "FMP: the MPHD at byte 12 starts with 1, a kind of header the reader does not know", ""},
         {"one-byte header with first byte 255",
-         with([&](FmpWriter &w, FmpHeader &) { w.chunk("MPHD", {255}); }), MAP_ERR_HEADER},
+         with([&](FmpWriter &w, FmpHeader &) { w.chunk("MPHD", {255}); }), MAP_ERR_HEADER,
+         "FMP: the MPHD at byte 12 starts with 255, a kind of header the reader does not know", ""},
         {"empty header", with([&](FmpWriter &w, FmpHeader &) { w.chunk("MPHD", {}); }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: an empty MPHD at byte 12", ""},
         {"header of 23 bytes", with([&](FmpWriter &w, FmpHeader &h) {
              Bytes b = w.header(h);
              b.pop_back();
              w.chunk("MPHD", b);
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: the MPHD at byte 12 holds 23 bytes, fewer than 24", ""},
         {"second header", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              body(w, 4);
              h.map_width = 100;
              header(w, h);
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: a second MPHD at byte 60", ""},
         {"chunk past the FORM data", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              w.chunk("BODY", Bytes(8, 0), 9);
          }),
-         MAP_ERR_FORMAT},
-        {"unknown chunk past the FORM data", with([&](FmpWriter &w, FmpHeader &h) {
+         MAP_ERR_FORMAT, "FMP: chunk BODY at byte 44 holds 9 bytes, past the FORM data", ""},
+        {"unknown chunk past the FORM data, its tag not printable",
+         with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
-             w.chunk("ATHR", Bytes(8, 0), 0xFFFFFFF0);
+             w.chunk("AB\x01"
+                     "D",
+                     Bytes(8, 0), 0xFFFFFFF0);
          }),
-         MAP_ERR_FORMAT},
-        {"chunk header past the FORM data", trailing, MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: chunk AB?D at byte 44 holds 4294967280 bytes, past the FORM data",
+         ""},
+        {"chunk header past the FORM data", trailing, MAP_ERR_FORMAT,
+         "FMP: the chunk header at byte 44 runs past the FORM data", ""},
         {"FORM size ends inside a chunk",
          [&] {
              FmpWriter w;
              header(w, FmpHeader{});
              return w.image(static_cast<int64_t>(w.chunks.size() + 4 - 2));
          }(),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: chunk MPHD at byte 12 holds 24 bytes, past the FORM data", ""},
         {"block records before the header", with([&](FmpWriter &w, FmpHeader &h) {
              w.chunk("BKDT", w.blocks({FmpBlock{}}, 3));
              header(w, h);
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: the BKDT at byte 12 comes before any MPHD", ""},
         {"graphics before the header", with([&](FmpWriter &w, FmpHeader &h) {
              w.chunk("BGFX", {1, 2, 3});
              header(w, h);
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: the BGFX at byte 12 comes before any MPHD", ""},
         {"BODY before the header", with([&](FmpWriter &w, FmpHeader &h) {
              body(w, 4);
              header(w, h);
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: the BODY at byte 12 comes before any MPHD", ""},
         {"LYR2 before the header", with([&](FmpWriter &w, FmpHeader &h) {
              w.chunk("LYR2", Bytes(8, 0));
              header(w, h);
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: the LYR2 at byte 12 comes before any MPHD", ""},
         {"block records past their chunk", with([&](FmpWriter &w, FmpHeader &h) {
              h.block_count = 2;
              h.block_record_size = 40;
              header(w, h);
              w.chunk("BKDT", Bytes(40 + 31, 0));
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: BKDT holds 71 bytes, too few for 2 records 40 bytes apart", ""},
         {"graphic size 0 from the width", with([&](FmpWriter &w, FmpHeader &h) {
              h.block_width = 0;
              header(w, h);
              w.chunk("BKDT", Bytes(32, 0));
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: BKDT at byte 44: graphics of 0 x 1 pixels at depth 24 take 0 bytes",
+         ""},
         {"graphic size 0 from the depth", with([&](FmpWriter &w, FmpHeader &h) {
              h.block_depth = 6;
              header(w, h);
              w.chunk("BKDT", Bytes(32, 0));
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: BKDT at byte 44: graphics of 1 x 1 pixels at depth 6 take 0 bytes",
+         ""},
         {"pixels past their chunk", with([&](FmpWriter &w, FmpHeader &h) {
              h.block_width = 2;
              h.graphic_count = 2;
              header(w, h);
              w.chunk("BGFX", Bytes(2 * 2 * 3 - 1, 0));
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: BGFX holds 11 bytes, too few for 2 graphics of 6 bytes", ""},
         {"unconverted pixels past their chunk", with([&](FmpWriter &w, FmpHeader &h) {
              h.block_width = 2;
              h.block_depth = 12;
@@ -717,96 +759,118 @@ TEST_F(TileMapRead, RefusedMapsClearTheState) {
              header(w, h);
              w.chunk("BGFX", Bytes(2 * 2 * 1 - 1, 0));
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: BGFX holds 3 bytes, too few for 2 graphics of 2 bytes", ""},
         {"graphics of width 0", with([&](FmpWriter &w, FmpHeader &h) {
              h.block_width = 0;
              h.graphic_count = 3;
              header(w, h);
              w.chunk("BGFX", {});
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: BGFX at byte 44: graphics of 0 x 1 pixels at depth 24 take 0 bytes",
+         ""},
         {"graphics of a depth without bytes", with([&](FmpWriter &w, FmpHeader &h) {
              h.block_depth = 6;
              h.graphic_count = 3;
              header(w, h);
              w.chunk("BGFX", Bytes(12, 0));
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: BGFX at byte 44: graphics of 1 x 1 pixels at depth 6 take 0 bytes",
+         ""},
         {"8-bit graphics without a palette", with([&](FmpWriter &w, FmpHeader &h) {
              h.block_depth = 8;
              header(w, h);
              w.chunk("BGFX", {1});
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: the 8-bit BGFX at byte 44 comes before any CMAP", ""},
         {"8-bit graphics before the palette", with([&](FmpWriter &w, FmpHeader &h) {
              h.block_depth = 8;
              header(w, h);
              w.chunk("BGFX", {1});
              w.chunk("CMAP", {1, 2, 3, 4, 5, 6});
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: the 8-bit BGFX at byte 44 comes before any CMAP", ""},
         {"cells past their chunk", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              body(w, 3);
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: BODY holds 3 of 4 cells", ""},
         {"LYR5 cells past their chunk", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              body(w, 4);
              w.chunk("LYR5", Bytes(7, 0));
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: LYR5 holds 3 of 4 cells", ""},
         {"animations without a terminator", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              Bytes b = w.anims({1, 2}, {FmpAnim{ANIM_LOOP_FORWARD, 0, 0, 0, 0, 0, 2}});
              b[8] = 0;
              w.chunk("ANDT", b);
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: the ANDT at byte 44 has no terminator structure", ""},
         {"animations shorter than a structure", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              w.chunk("ANDT", {255, 0, 0, 0, 0, 0, 0, 0});
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, "FMP: the ANDT at byte 44 has no terminator structure", ""},
         {"current frame past the list", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              andt(w, {ANIM_LOOP_FORWARD, 0, 0, 0, 3, 0, 3});
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, frames("0 to 3, now 3"), ""},
         {"current frame before the list", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              andt(w, {ANIM_LOOP_FORWARD, 0, 0, 0, -1, 0, 3});
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, frames("0 to 3, now -1"), ""},
         {"first frame past the list", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              andt(w, {ANIM_LOOP_FORWARD, 0, 0, 0, 0, 3, 3});
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, frames("3 to 3, now 0"), ""},
         {"first frame before the list", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              andt(w, {ANIM_LOOP_FORWARD, 0, 0, 0, 0, -1, 3});
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, frames("-1 to 3, now 0"), ""},
         {"end past the list", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              andt(w, {ANIM_LOOP_FORWARD, 0, 0, 0, 0, 0, 4});
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, frames("0 to 4, now 0"), ""},
         {"end before the list", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              andt(w, {ANIM_LOOP_FORWARD, 0, 0, 0, 0, 0, -2});
          }),
-         MAP_ERR_FORMAT},
+         MAP_ERR_FORMAT, frames("0 to -2, now 0"), ""},
     };
+    const std::string path = write_temp("refused.fmp", {});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(parse(header_and_body(false)), 0);
-        tilemap_build_row_index();
-        EXPECT_EQ(parse(c.image), -1);
-        EXPECT_EQ(tile_map.error, c.error);
-        expect_cleared();
+        ASSERT_TRUE(write_file(path, c.image));
+        skr_error error = {};
+        skr_tilemap *map = skr_tilemap_load_memory(c.image.data(), c.image.size(), &error);
+        EXPECT_EQ(map, nullptr);
+        skr_tilemap_free(map);
+        EXPECT_EQ(error.code, c.code);
+        EXPECT_EQ(error.message, c.message);
+        error = {};
+        map = skr_tilemap_load(path.c_str(), &error);
+        EXPECT_EQ(map, nullptr);
+        skr_tilemap_free(map);
+        EXPECT_EQ(error.code, c.code);
+        EXPECT_EQ(error.message, c.file_message.empty() ? c.message : c.file_message);
+
+        EXPECT_EQ(tilemap_load_file(path.c_str(), 100), -1);
+        EXPECT_EQ(tile_map.error, c.code);
+        if (parse_may_read(c.image)) {
+            ASSERT_EQ(parse(header_and_body(false)), 0);
+            tilemap_build_row_index();
+            EXPECT_EQ(parse(c.image), -1);
+            EXPECT_EQ(tile_map.error, c.code);
+            expect_cleared();
+        }
     }
+    std::remove(path.c_str());
 }
 
 // Failures before the parse keep the map that was loaded.

@@ -1,4 +1,4 @@
-// libFuzzer target: the game's 3DS reader and the library's on arbitrary file contents.
+// libFuzzer target: the mesh module's 3DS reader and the library's on arbitrary file contents.
 #include <sys/mman.h> // Required for: memfd_create()
 #include <unistd.h>   // Required for: ftruncate(), pwrite()
 

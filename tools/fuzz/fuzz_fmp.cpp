@@ -1,4 +1,4 @@
-// libFuzzer target: FMP images through the game's reader and the library's, from memory and
+// libFuzzer target: FMP images through the tile-map module and the library, from memory and
 // from a file, then the cell, animation and drawing paths; all must accept and refuse the same
 // images, and the library's file and memory reads must give the same map.
 

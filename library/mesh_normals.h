@@ -1,11 +1,13 @@
 // Face and vertex normals of a triangle mesh, as both 3DS readers compute them (the library's
-// skr_mesh and the game's Mesh record): one rule over either record's vector and face types.
+// skr_mesh and the mesh module's Mesh record): one rule over either record's vector and face types.
 #pragma once
 
 #include <cmath> // Required for: sqrtf()
 
 // Divides component by component, as the normals are defined; multiplying by a rounded
-// reciprocal would differ in the last bit.
+// reciprocal would differ in the last bit. Kept on purpose: no guard against a length of 0, so
+// a degenerate face's normal is not a number (0 / 0), which callers test for (the mesh viewer
+// counts and skips such faces); a made-up normal would light them as if they had an area.
 template <typename V> V mesh_divide_by_length(V v) {
     const float len = sqrtf(v.x * v.x + v.y * v.y + v.z * v.z);
     return {v.x / len, v.y / len, v.z / len};

@@ -7,7 +7,7 @@
 #include <cstring> // Required for: memcpy(), memchr()
 
 #include "library/internal.h"
-#include "mesh/normals.h"
+#include "library/mesh_normals.h"
 
 // ---------------------------------------------------------------------------------------------
 // Constants

@@ -1,5 +1,5 @@
-// The FMP reader's parts that the game's tile map (tilemap/tilemap.h) is built on, inside the
-// installed library's code: not installed, not exported from the shared library.
+// The FMP reader's parts that the tile-map module (tilemap/tilemap.h) is built on, inside the
+// installed library's code: not installed, not exported from the shared libraries.
 #pragma once
 
 #include <cstddef> // Required for: size_t
@@ -57,6 +57,8 @@ void skr_fmp_step_anims(skr_anim *anims, int count);
 
 // Binds texture name and fills it with a width x height RGBA8 image, top row first, clamped and
 // linearly filtered without mipmaps, after setting GL_UNPACK_ALIGNMENT to 1; with modulate also
-// sets the texture environment to GL_MODULATE (which the game's drawing relies on).
+// sets the texture environment to GL_MODULATE (which the tile-map module's drawing relies on).
+// Kept on purpose: the module's load leaves both set, as callers that draw after it expect; the
+// library's own upload restores the caller's alignment and leaves the environment alone.
 void skr_gl_fill_texture(unsigned int name, int width, int height, const uint8_t *rgba,
                          bool modulate);

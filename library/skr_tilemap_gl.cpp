@@ -1,5 +1,5 @@
 // A map's graphics as GL textures: the installed library's uploads, and the one fill of a
-// texture that the game's tile map shares.
+// texture that the tile-map module shares.
 #include "skerrow/tilemap_gl.h"
 
 #include <cassert> // Required for: assert()
@@ -7,7 +7,7 @@
 #include <GL/gl.h> // Required for: glGenTextures(), glBindTexture(), glTexImage2D(), glGetError()
 
 #include "library/internal.h"
-#include "tilemap/skr_tilemap_internal.h"
+#include "library/tilemap_internal.h"
 
 // ---------------------------------------------------------------------------------------------
 // Constants

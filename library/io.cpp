@@ -1,4 +1,5 @@
-// The library's errors, and opening and reading the regular files it is given.
+// The readers' I/O: opening the regular files they are given, never waiting on one of another
+// kind, and reading them.
 #include "library/internal.h"
 
 #include <fcntl.h>    // Required for: open(), O_RDONLY, O_NONBLOCK, O_CLOEXEC
@@ -6,8 +7,6 @@
 #include <unistd.h>   // Required for: pread(), close()
 
 #include <cerrno>  // Required for: errno, EINTR
-#include <cstdarg> // Required for: va_list, va_start(), va_end()
-#include <cstdio>  // Required for: vsnprintf()
 #include <cstdlib> // Required for: malloc(), free()
 #include <cstring> // Required for: strerror_r()
 
@@ -39,29 +38,6 @@ static const char *system_words(int code, char *buffer, size_t size) {
 // ---------------------------------------------------------------------------------------------
 // Public functions
 // ---------------------------------------------------------------------------------------------
-
-int skr_vfail(skr_error *error, int code, const char *format, va_list args) {
-    if (error != nullptr) {
-        error->code = code;
-        vsnprintf(error->message, sizeof error->message, format, args);
-    }
-    return code;
-}
-
-int skr_fail(skr_error *error, int code, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    skr_vfail(error, code, format, args);
-    va_end(args);
-    return code;
-}
-
-void skr_succeed(skr_error *error) {
-    if (error != nullptr) {
-        error->code = SKR_OK;
-        error->message[0] = '\0';
-    }
-}
 
 int skr_open_regular(const char *path, uint64_t *size, skr_error *error) {
     // O_NONBLOCK keeps the open of a FIFO without a writer from waiting for one; a regular file
