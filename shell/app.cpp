@@ -140,8 +140,8 @@ static WindowMode choose_mode(StartMode start_mode, bool kept_fullscreen) {
     if (start_mode != START_ASK) {
         return start_mode == START_WINDOWED ? WINDOW_MODE_WINDOW : WINDOW_MODE_FULLSCREEN;
     }
-    // Kept on purpose: MessageBoxA, its MB_ and ID names and the question's words and title are
-    // the Windows call's own, so that the Windows build calls the system's box unchanged.
+    // Kept on purpose: the question's words and title are the ones players have always been
+    // asked, and scripts answer the box by its title.
     const unsigned int default_answer = kept_fullscreen ? MB_DEFBUTTON1 : MB_DEFBUTTON2;
     const int answer =
         MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",

@@ -73,6 +73,7 @@ static void pause_run() {
     render_keep_frame();
     music_lower(true);
     screens_end_debug_line();
+    // Kept on purpose, as every debug line: the scripts and the page's tests read the pause by it.
     std::printf("Paused\n");
 }
 

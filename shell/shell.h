@@ -10,8 +10,8 @@
 
 struct GLFWwindow;
 
-// Frames per second the loop is paced to: the world's pull, damping and scroll act once a frame
-// and were tuned for this rate.
+// Frames per second the loop is paced to. Kept on purpose: the world's pull, damping and scroll
+// act once a frame and were tuned for this rate, so a faster loop would play another game.
 constexpr double FRAME_RATE = 30.0;
 
 // The longest step, in seconds, the screens and the world advance by in one frame. Without it a

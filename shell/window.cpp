@@ -52,6 +52,7 @@ static void set_icon() {
     int icons_read = 0;
     for (const IconFile &icon : icon_files) {
         const bool read = icon_load_png(icon.path, icon.size, pixels);
+        // Kept on purpose, as every debug line: worded as the texture lines.
         std::printf("icon:\t %s %i\n", icon.path, read ? 1 : 0);
         if (read) {
             images[icons_read++] = {icon.size, icon.size, pixels};

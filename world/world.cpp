@@ -29,6 +29,7 @@ void world_set_layout_log(bool on) {
 }
 
 void init_game_vars() {
+    // Kept on purpose: the line the scripts find a run's start by.
     std::printf("Init Game Vars\n");
 
     Sprite &sat = world.sat_sprite;
