@@ -106,10 +106,10 @@ static void title_frame(double dt, const ScreenInput &input) {
         std::snprintf(best, sizeof best, "Best Run > %.1f Parsecs", best_value());
         print_text(75, BEST_LINE_Y, best, 0);
     }
-    if (shell.screens.title_notice != nullptr) {
+    const char *notice = shell.screens.title_notice;
+    if (notice != nullptr) {
         glColor3f(200.0f / 255.0f, 150.0f / 255.0f, 0.0f);
-        print_text(centred_x(shell.screens.title_notice), NOTICE_LINE_Y, shell.screens.title_notice,
-                   0);
+        print_text(centred_x(notice), NOTICE_LINE_Y, notice, 0);
     }
 
     shell.screens.new_game_pending = input.space;
