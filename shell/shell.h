@@ -56,12 +56,14 @@ struct WindowFocus {
 
 // Where the picture is shown: the framebuffer and window sizes it was last fitted to (0 until
 // the first frame), its place on the framebuffer (framebuffer pixels, y upwards) and in the
-// window (window coordinates, y downwards), which the pointer is mapped through.
+// window (window coordinates, y downwards), which the pointer is mapped through; the whole
+// window until the frame loop finds another size.
 struct PictureShown {
-    int framebuffer_width, framebuffer_height;
-    int window_w, window_h;
-    PictureFit fit;
-    double left, top, width, height;
+    int framebuffer_width = 0, framebuffer_height = 0;
+    int window_w = 0, window_h = 0;
+    PictureFit fit = {0, 0, window_width, window_height};
+    double left = 0.0, top = 0.0;
+    double width = window_width, height = window_height;
 };
 
 // The window's place and size before it went full screen; known once it has been a window.
@@ -117,44 +119,45 @@ struct ScreensState {
 // Everything the shell keeps between frames. Nothing resets it while the program runs; a test
 // starts from a fresh one (shell = Shell{}).
 struct Shell {
-    // The game window, null until window_open() opens it.
+    // The game window: opened by window_open(), null until then.
     GLFWwindow *window = nullptr;
     // Written by app_start() from the start-up question or the command line, and by
     // window_switch_mode() on F11 and Alt+Enter; read by the pointer's write-back.
     WindowMode window_mode = WINDOW_MODE_FULLSCREEN;
     // Written by window_switch_mode() as the window goes full screen.
     WindowPlace windowed = {};
-    // Written by the frame loop when the framebuffer or the window changes size.
-    PictureShown picture = {0,
-                            0,
-                            0,
-                            0,
-                            {0, 0, window_width, window_height},
-                            0.0,
-                            0.0,
-                            static_cast<double>(window_width),
-                            static_cast<double>(window_height)};
+    // Written by the frame loop when the framebuffer or the window changes size, the place in
+    // the window by input_set_picture().
+    PictureShown picture;
 
-    // The loaded music, null when it did not load (every music call then does nothing).
+    // The loaded music, written by music_start(); null when it did not load, and every music
+    // call then does nothing.
     FMUSIC_MODULE *song = nullptr;
-    // Music master volume, 0 to VOLUME_MAX: the kept setting at start-up, then F1 and F2.
+    // Music master volume, 0 to VOLUME_MAX: the kept setting, written by app_start(), then
+    // stepped by key_callback() on F1 and F2.
     int volume = VOLUME_DEFAULT;
-    // The music plays at a third of the volume while the game is paused.
+    // Written by music_lower(): the music plays at a third of the volume while the game is
+    // paused.
     bool music_lowered = false;
 
-    // Whether held keys repeat: off from start-up until the first key press.
+    // Whether held keys repeat: off from start-up (input_disable_key_repeat()) until the first
+    // key press turns it on in key_callback().
     bool key_repeat = false;
-    // Written by the focus callback.
+    // Written by focus_callback().
     WindowFocus focus = {false, false, 0.0};
-    // The presses and focus losses since the previous frame; input_frame() hands them over.
+    // The presses and focus losses the callbacks kept since the previous frame; input_frame()
+    // hands them over and clears them.
     ScreenInput kept = {};
-    // F11 or Alt+Enter asked for the other mode; the frame loop switches outside the callbacks.
+    // Set by key_callback() on F11 or Alt+Enter, taken by input_take_mode_switch(): the frame
+    // loop switches outside the callbacks.
     bool mode_switch_asked = false;
 
+    // Written by app_start_clock(), app_frame() and the pacing of app_paced_frame().
     FrameClock clock;
-    // The window title, formatted every frame.
+    // The window title, formatted by app_frame() every frame.
     char title_text[256] = "";
 
+    // Written by the screens (shell/screens.cpp).
     ScreensState screens;
 };
 
