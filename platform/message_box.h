@@ -1,4 +1,7 @@
 // Modal message boxes for the start-up question and load errors.
+// Kept on purpose: the names and values are Windows' own (MessageBoxA, IDNO, MB_*), so the
+// shell's calls stay as they are in a Windows build, which calls the system's own box under
+// these names instead of this layer.
 #pragma once
 
 constexpr unsigned int MB_OK = 0x00;

@@ -1,5 +1,8 @@
 // Background music: the five calls the game makes, on libopenmpt and SDL2 audio, and the song read
 // ahead while the window opens.
+// Kept on purpose: the calls keep FMOD 3's names (FSOUND_, FMUSIC_), arguments and results, and
+// the shell makes them as it would make FMOD's; a layer over another sound library keeps them
+// too, so the game's code is the same over each.
 #pragma once
 
 // A loaded music module; opaque to callers.

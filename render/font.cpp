@@ -22,7 +22,12 @@ static constexpr double GLYPH_ADVANCE = 28.0;
 // State
 // ----------------------------------------------------------------------------------------------
 
-BitmapFont font = {0};
+struct BitmapFont {
+    int list_base; // first of the 256 display lists; glyph i is list_base + i
+};
+
+// The one font of the program. Written by build_font; never reset.
+static BitmapFont font = {0};
 
 // ----------------------------------------------------------------------------------------------
 // Public functions
@@ -39,6 +44,10 @@ void build_font(int texture) {
         glTranslated(GLYPH_ADVANCE, 0, 0);
         glEndList();
     }
+}
+
+int font_list_base() {
+    return font.list_base;
 }
 
 void print_text(int x, int y, const char *text, int set) {

@@ -2,20 +2,16 @@
 
 #include "render/gl_state.h"
 
-#include "platform/message_box.h"
-#include "platform/sound.h"
 #include "platform/texture_file.h"
+#include "render/image_error_box.h"
 
-#include <GL/gl.h>    // Required for: glBindTexture, glTexParameteri, the start-up state calls
-#include <cassert>    // Required for: assert
-#include <cstdio>     // Required for: std::printf, std::snprintf, std::fprintf
-#include <sys/stat.h> // Required for: stat, S_ISDIR
+#include <GL/gl.h> // Required for: glBindTexture, glTexParameteri, the start-up state calls
+#include <cassert> // Required for: assert
+#include <cstdio>  // Required for: std::printf
 
 // ----------------------------------------------------------------------------------------------
 // Constants
 // ----------------------------------------------------------------------------------------------
-
-const char MEDIA_FOLDER[] = "media";
 
 struct TextureFile {
     TextureTable texture;
@@ -33,9 +29,6 @@ static const char *const texture_paths[] = {
 #include "render/media_files.inc"
 };
 
-#define MEDIA_MUSIC(file) static const char MUSIC_FILE[] = file;
-#include "render/media_files.inc"
-
 static_assert(sizeof texture_paths / sizeof texture_paths[0] <= TGA_PRELOAD_MAX,
               "every image is read ahead");
 
@@ -43,24 +36,16 @@ static_assert(sizeof texture_paths / sizeof texture_paths[0] <= TGA_PRELOAD_MAX,
 // Public functions
 // ----------------------------------------------------------------------------------------------
 
-bool media_folder_present() {
-    struct stat info;
-    return stat(MEDIA_FOLDER, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-void preload_media() {
+void preload_textures() {
     tga_preload(texture_paths, static_cast<int>(sizeof texture_paths / sizeof texture_paths[0]));
-    sound_preload_song(MUSIC_FILE);
 }
 
-void preload_media_wait() {
+void preload_textures_wait() {
     tga_preload_wait();
-    sound_preload_wait();
 }
 
-void preload_media_end() {
+void preload_textures_end() {
     tga_preload_end();
-    sound_preload_end();
 }
 
 bool init_graphics() {
@@ -77,6 +62,8 @@ bool init_graphics() {
     int sat_result = 0;
     for (const TextureFile &file : texture_files) {
         const int result = load_texture(file.path, file.texture, 1);
+        // Kept on purpose: one line per image, in load order, worded as it always was; the
+        // tests and the players' reports read the log by these lines.
         std::printf("texture:\t %s %i\n", file.log_name, result);
         if (file.texture == TEX_SAT) {
             sat_result = result;
@@ -98,10 +85,7 @@ int load_texture(const char *path, int texture, int mipmap) {
 
     const int result = tga_load_texture_2d(path, mipmap == 1 ? TGA_BUILD_MIPMAPS_BIT : 0);
     if (result == 0) {
-        char message[256];
-        std::snprintf(message, sizeof message, "Texture file: %s not found", path);
-        std::fprintf(stderr, "skerrow: %s (or not a TGA image)\n", message);
-        MessageBoxA(nullptr, message, "Quorvane", MB_ICONERROR);
+        image_error_box(path);
     }
     return result;
 }

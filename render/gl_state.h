@@ -1,7 +1,9 @@
-// Start-up GL state and the fixed table of texture names.
+// Start-up GL state and the fixed table of texture names, with the table's images read ahead.
 #pragma once
 
-// Fixed GL texture names of the game's images; the planets must stay a contiguous run.
+// Fixed GL texture names of the game's images. Kept on purpose: a layout draws each planet's
+// image from the run TEX_JUPITER to TEX_VENUS, so the run stays contiguous and in this order,
+// or the same seeds would give other pictures.
 enum TextureTable {
     TEX_JUPITER = 0,
     TEX_MARS = 1,
@@ -21,24 +23,18 @@ enum TextureTable {
     TEX_PICTURE_COPY = 17,
 };
 
-// The folder, relative to the working folder, that every image is read from.
-extern const char MEDIA_FOLDER[];
+// Starts reading and decoding the table's images (render/media_files.inc) on a thread of their
+// own while the window opens, for init_graphics to take.
+void preload_textures();
 
-// True when MEDIA_FOLDER is a folder (or a link to one) in the working folder.
-bool media_folder_present();
+// Waits for what preload_textures started to end, keeping what it read for the loads.
+void preload_textures_wait();
 
-// Starts reading the media files ahead (render/media_files.inc), on threads of their own while the
-// window opens: the images decoded for init_graphics, the music for FMUSIC_LoadSong.
-void preload_media();
-
-// Waits for what preload_media started to end, keeping what it read for the loads.
-void preload_media_wait();
-
-// Waits for what preload_media started and frees what no load took.
-void preload_media_end();
+// Waits for what preload_textures started and frees what no load took.
+void preload_textures_end();
 
 // Sets the start-up GL state and loads every image, each missing one with its error box, taking
-// what preload_media read of them; false when the satellite image, without which there is no
+// what preload_textures read of them; false when the satellite image, without which there is no
 // game, could not be loaded.
 bool init_graphics();
 

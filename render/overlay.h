@@ -31,7 +31,8 @@ struct DebugSegment {
     Vec3 direction;
 };
 
-// Layers for programs built on the kit to fill and draw; zero at start, the game never touches it.
+// Layers for programs built on the kit: such a program writes them and draws them with
+// draw_drift_layer(); zero at start, and the game never touches them.
 extern DriftLayer drift_layers[20];
 
 // Fades, drifts and draws the layer scaled to screen_width; the caller enables texturing and

@@ -9,11 +9,13 @@ extern const int window_height;
 
 // Where each frame is drawn: the framebuffer's lower-left draw_width x draw_height pixels, with
 // the viewport scaling the picture's pixels onto them. The picture's own size, smaller only on a
-// framebuffer too small to hold it. Written by render_set_framebuffer(); never reset.
+// framebuffer too small to hold it. Written by render_set_framebuffer(), which the shell calls
+// when the framebuffer changes size; read by the world's sky and the picture's copies.
 extern int draw_width;
 extern int draw_height;
 
-// Sky gradient, red/green/blue. Written once by world_setup_drawing() at start-up; never reset.
+// Sky gradient, red/green/blue, read by the world's sky and the overlays' gradient band.
+// Written once at start-up by world_setup_drawing() (a viewer writes its band's colours).
 extern float gradient_top[3];
 extern float gradient_bottom[3];
 

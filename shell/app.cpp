@@ -3,65 +3,39 @@
 #include "shell/app.h"
 
 #include "platform/message_box.h"
+#include "platform/sound.h"
 #include "render/font.h"
 #include "render/gl_state.h"
+#include "render/media_files.h"
 #include "render/screen.h"
 #include "shell/best.h"
 #include "shell/display_loss.h"
 #include "shell/input.h"
+#include "shell/music.h"
 #include "shell/screens.h"
 #include "shell/settings.h"
+#include "shell/shell.h"
 #include "shell/window.h"
 #include "world/world_draw.h"
 
 #include <GL/gl.h>      // Required for: glFlush
-#include <GLFW/glfw3.h> // Required for: the window, its context, the clock and events
+#include <GLFW/glfw3.h> // Required for: the window, its context and events
 #include <climits>      // Required for: PATH_MAX
 #include <csignal>      // Required for: sigaction, sig_atomic_t, SIGTERM, SIGINT, SIGHUP, SIGPIPE
-#include <cstdio>       // Required for: std::printf, std::snprintf, std::fprintf, std::ferror
-#include <ctime>        // Required for: nanosleep
+#include <cstdio>       // Required for: std::snprintf, std::fprintf, std::ferror
 #include <fcntl.h>      // Required for: open, O_WRONLY
 #include <unistd.h>     // Required for: getcwd, dup2, close, STDOUT_FILENO
-
-// ----------------------------------------------------------------------------------------------
-// Constants
-// ----------------------------------------------------------------------------------------------
-
-#define MEDIA_MUSIC(file) static const char MUSIC_FILE[] = file;
-#include "render/media_files.inc"
 
 // ----------------------------------------------------------------------------------------------
 // State
 // ----------------------------------------------------------------------------------------------
 
-GLFWwindow *window = nullptr;
-WindowMode window_mode = WINDOW_MODE_FULLSCREEN;
-FMUSIC_MODULE *song = nullptr;
-
-// The seconds between this frame's clock reading and the previous one.
-static double frame_time = 0.0;
-// The window title, formatted every frame.
-static char title_text[256] = "";
-static double previous_frame_time = 0.0;
-static double fps = 0.0;
-static double fps_update_time = 0.0;
-static int fps_frames = 0;
-// When the next frame may start; the pacing keeps a running deadline so the average rate is
-// exact even though each sleep overshoots a little.
-static double next_frame_due = 0.0;
-
-// Set by the handler of SIGTERM, SIGINT and SIGHUP; the frame loop then ends as Esc would.
+// Set by the handler of SIGTERM, SIGINT and SIGHUP; the frame loop then ends as Esc would. Not
+// in the shell's record: a signal handler may write only a volatile sig_atomic_t.
 static volatile sig_atomic_t stop_requested = 0;
 
 // GLFW's description of its latest error, for the one line a failed start-up writes.
 static char glfw_error[512] = "";
-
-// The framebuffer and window sizes the picture was last fitted to; 0 until the first frame.
-static int fitted_framebuffer_width = 0;
-static int fitted_framebuffer_height = 0;
-static int fitted_window_width = 0;
-static int fitted_window_height = 0;
-static PictureFit picture_fit = {0, 0, window_width, window_height};
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
@@ -128,24 +102,13 @@ static void report_missing_media() {
         "Start skerrow from the folder that holds %s/ and %s, or through the installed "
         "launcher (skerrow, or Skerrow in the desktop menu).";
     char advice[256];
-    std::snprintf(advice, sizeof advice, how_to_start, MEDIA_FOLDER, MUSIC_FILE);
+    std::snprintf(advice, sizeof advice, how_to_start, MEDIA_FOLDER, MEDIA_MUSIC_FILE);
     std::fprintf(stderr, "skerrow: cannot find the %s folder in %s. %s\n", MEDIA_FOLDER, folder,
                  advice);
     char message[PATH_MAX + 512];
     std::snprintf(message, sizeof message, "Cannot find the game's %s folder in %s.\n\n%s",
                   MEDIA_FOLDER, folder, advice);
     MessageBoxA(nullptr, message, "Skerrow", MB_ICONERROR);
-}
-
-static void sleep_until(double due) {
-    const double wait = due - glfwGetTime();
-    if (wait <= 0.0) {
-        return;
-    }
-    timespec ts;
-    ts.tv_sec = static_cast<time_t>(wait);
-    ts.tv_nsec = static_cast<long>((wait - static_cast<double>(ts.tv_sec)) * 1e9);
-    nanosleep(&ts, nullptr);
 }
 
 // Fits the picture to the framebuffer again whenever it or the window changes size: a monitor
@@ -155,19 +118,20 @@ static void fit_to_framebuffer() {
     int fb_height = 0;
     int win_width = 0;
     int win_height = 0;
-    glfwGetFramebufferSize(window, &fb_width, &fb_height);
-    glfwGetWindowSize(window, &win_width, &win_height);
-    if (fb_width == fitted_framebuffer_width && fb_height == fitted_framebuffer_height &&
-        win_width == fitted_window_width && win_height == fitted_window_height) {
+    glfwGetFramebufferSize(shell.window, &fb_width, &fb_height);
+    glfwGetWindowSize(shell.window, &win_width, &win_height);
+    PictureShown &shown = shell.picture;
+    if (fb_width == shown.framebuffer_width && fb_height == shown.framebuffer_height &&
+        win_width == shown.window_w && win_height == shown.window_h) {
         return;
     }
-    fitted_framebuffer_width = fb_width;
-    fitted_framebuffer_height = fb_height;
-    fitted_window_width = win_width;
-    fitted_window_height = win_height;
-    picture_fit = fit_picture(fb_width, fb_height);
+    shown.framebuffer_width = fb_width;
+    shown.framebuffer_height = fb_height;
+    shown.window_w = win_width;
+    shown.window_h = win_height;
+    shown.fit = fit_picture(fb_width, fb_height);
     render_set_framebuffer(fb_width, fb_height);
-    input_set_picture(picture_fit, fb_width, fb_height, win_width, win_height);
+    input_set_picture(shown.fit, fb_width, fb_height, win_width, win_height);
 }
 
 // The start-up question, whose Return answer is the mode kept from the last run; the command
@@ -176,6 +140,8 @@ static WindowMode choose_mode(StartMode start_mode, bool kept_fullscreen) {
     if (start_mode != START_ASK) {
         return start_mode == START_WINDOWED ? WINDOW_MODE_WINDOW : WINDOW_MODE_FULLSCREEN;
     }
+    // Kept on purpose: the question's words and title are the ones players have always been
+    // asked, and scripts answer the box by its title.
     const unsigned int default_answer = kept_fullscreen ? MB_DEFBUTTON1 : MB_DEFBUTTON2;
     const int answer =
         MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
@@ -186,13 +152,14 @@ static WindowMode choose_mode(StartMode start_mode, bool kept_fullscreen) {
 // Sleeps until the next frame is due. A loop that fell more than a frame behind (a stall, a
 // dragged window) starts afresh instead of racing to catch up.
 static void pace_frame() {
+    FrameClock &clock = shell.clock;
     const double period = 1.0 / FRAME_RATE;
-    next_frame_due += period;
-    const double now = glfwGetTime();
-    if (next_frame_due < now - period) {
-        next_frame_due = now;
+    clock.next_due += period;
+    const double now = clock.now();
+    if (clock.next_due < now - period) {
+        clock.next_due = now;
     }
-    sleep_until(next_frame_due);
+    clock.sleep_until(clock.next_due);
 }
 
 static void start_up_screens() {
@@ -206,23 +173,15 @@ static void start_up_screens() {
 static int end_game(int status) {
     best_run_end();
     screens_end_debug_line();
-    app_keep_settings();
+    shell_keep_settings();
     glfwTerminate();
-    FMUSIC_FreeSong(song);
+    FMUSIC_FreeSong(shell.song);
     return status;
 }
 
 // ----------------------------------------------------------------------------------------------
 // Public functions
 // ----------------------------------------------------------------------------------------------
-
-double bound_frame_time(double elapsed) {
-    return elapsed > MAX_FRAME_TIME ? MAX_FRAME_TIME : elapsed;
-}
-
-void app_keep_settings() {
-    settings_save({volume, window_mode == WINDOW_MODE_FULLSCREEN});
-}
 
 bool app_start(const Options &options, int *status) {
     *status = 0;
@@ -253,7 +212,7 @@ bool app_start(const Options &options, int *status) {
     }
 
     const Settings kept = settings_load();
-    volume = kept.volume;
+    shell.volume = kept.volume;
 
     // Before the question: without a display there is nothing to ask it on (a desktop without
     // X would show it through another program, then have no window to open).
@@ -264,7 +223,7 @@ bool app_start(const Options &options, int *status) {
         return false;
     }
     display_loss_watch();
-    window_mode = choose_mode(options.start_mode, kept.fullscreen);
+    shell.window_mode = choose_mode(options.start_mode, kept.fullscreen);
     // Asked to stop before the game has begun: nothing has failed, nothing is left to store,
     // and the cancelled question chose no mode.
     if (stop_requested) {
@@ -275,86 +234,97 @@ bool app_start(const Options &options, int *status) {
     // opens, and what start-up prints keeps its order. No box is shown before they are taken,
     // and SDL's core, which may fork, starts before there is a second thread.
     sound_prepare();
-    preload_media();
+    preload_textures();
+    music_preload();
     if (!window_open()) {
-        preload_media_end();
+        preload_textures_end();
+        music_preload_end();
         report_start_failure("cannot open the game window");
         *status = end_game(1);
         return false;
     }
 
     // Opening the sound device may fork too (a sound server started): no reading ahead is busy.
-    preload_media_wait();
-    if (FSOUND_Init(44100, 16, 0x8002) == 0) {
-        std::printf("Error in Sound init\n");
-        std::fprintf(stderr, "skerrow: no sound device; playing without music\n");
-    }
-    song = FMUSIC_LoadSong(MUSIC_FILE);
-    if (song == nullptr) {
-        std::printf("bouuuh \n");
-        std::fprintf(stderr, "skerrow: cannot load the music %s; playing without it\n", MUSIC_FILE);
-    }
+    preload_textures_wait();
+    music_preload_wait();
+    music_start();
 
     // Without the satellite there is no game: its box has been shown, the status says so.
     if (!init_graphics()) {
         *status = end_game(1);
         return false;
     }
+    // Kept on purpose: the glyph lists hold no binding, so the 0 only leaves name 0 bound when
+    // start-up ends, the state the first frame has always started from; text binds TEX_FONT.
     build_font(0);
     check_debug_log();
 
-    glfwSetInputMode(window, GLFW_STICKY_KEYS, GLFW_FALSE);
+    glfwSetInputMode(shell.window, GLFW_STICKY_KEYS, GLFW_FALSE);
     input_disable_key_repeat();
     fit_to_framebuffer();
     input_register_callbacks();
 
-    fps = 0.0;
-    fps_frames = 0;
-    previous_frame_time = glfwGetTime();
-    fps_update_time = previous_frame_time;
-    next_frame_due = previous_frame_time;
+    app_start_clock();
 
     start_up_screens();
-    // Sent once before the music starts, so each volume key moves the level the way it says.
-    FMUSIC_SetMasterVolume(song, music_level());
-    FMUSIC_PlaySong(song);
+    music_play();
     return true;
 }
 
+void app_start_clock() {
+    FrameClock &clock = shell.clock;
+    clock.fps = 0.0;
+    clock.fps_frames = 0;
+    clock.previous = clock.now();
+    clock.fps_since = clock.previous;
+    clock.next_due = clock.previous;
+}
+
 void app_frame() {
-    const double now = glfwGetTime();
+    FrameClock &clock = shell.clock;
+    const double now = clock.now();
     // The FPS figure below counts frames against the clock itself, so it stays as measured.
-    frame_time = bound_frame_time(now - previous_frame_time);
+    clock.frame_time = bound_frame_time(now - clock.previous);
     // The figure from before this frame's update: a new figure reaches the title a frame later.
-    std::snprintf(title_text, sizeof title_text, "Skerrow (%.1f FPS)", fps);
-    if (now - fps_update_time > 1.0) {
-        fps = fps_frames / (now - fps_update_time);
-        fps_update_time = now;
-        fps_frames = 0;
+    std::snprintf(shell.title_text, sizeof shell.title_text, "Skerrow (%.1f FPS)", clock.fps);
+    if (now - clock.fps_since > 1.0) {
+        clock.fps = clock.fps_frames / (now - clock.fps_since);
+        clock.fps_since = now;
+        clock.fps_frames = 0;
     }
-    fps_frames += 1;
-    previous_frame_time = now;
-    glfwSetWindowTitle(window, title_text);
+    clock.fps_frames += 1;
+    clock.previous = now;
+    glfwSetWindowTitle(shell.window, shell.title_text);
 
     fit_to_framebuffer();
-    screens_frame(frame_time, input_frame());
-    present_picture(picture_fit, fitted_framebuffer_width, fitted_framebuffer_height);
+    screens_frame(clock.frame_time, input_frame());
+    const PictureShown &shown = shell.picture;
+    present_picture(shown.fit, shown.framebuffer_width, shown.framebuffer_height);
     render_make_opaque();
 
     glFlush();
-    glfwSwapBuffers(window);
+    glfwSwapBuffers(shell.window);
     glfwPollEvents();
     check_debug_log();
     // Outside the callbacks, which only ask; the next frame fits the picture to the new size.
     if (input_take_mode_switch()) {
         window_switch_mode();
-        app_keep_settings();
+        shell_keep_settings();
     }
 }
 
 bool app_should_end() {
-    return stop_requested || glfwGetKey(window, GLFW_KEY_ESCAPE) != GLFW_RELEASE ||
-           glfwWindowShouldClose(window);
+    return stop_requested || glfwGetKey(shell.window, GLFW_KEY_ESCAPE) != GLFW_RELEASE ||
+           glfwWindowShouldClose(shell.window);
+}
+
+bool app_paced_frame() {
+    app_frame();
+    if (app_should_end()) {
+        return false;
+    }
+    pace_frame();
+    return true;
 }
 
 int app_finish() {
@@ -367,12 +337,7 @@ int app_run(const Options &options) {
         return status;
     }
     // A signal during start-up ends the program before its first frame.
-    while (!stop_requested) {
-        app_frame();
-        if (app_should_end()) {
-            break;
-        }
-        pace_frame();
+    while (!stop_requested && app_paced_frame()) {
     }
     return app_finish();
 }

@@ -2,9 +2,9 @@
 
 #include "shell/display_loss.h"
 
-#include "shell/app.h"
 #include "shell/best.h"
 #include "shell/screens.h"
+#include "shell/shell.h"
 
 #include <GLFW/glfw3.h> // Required for: the GLFW types glfw3native.h uses
 #define GLFW_EXPOSE_NATIVE_X11
@@ -26,7 +26,7 @@ static int on_io_error(Display *) {
 // reports nothing then, and Xlib must not be returned into: nothing X is called here.
 static void on_io_error_exit(Display *display, void *) {
     best_run_end();
-    app_keep_settings();
+    shell_keep_settings();
     screens_end_debug_line();
     std::fprintf(stderr, "skerrow: lost the connection to the display %s; the game ends\n",
                  DisplayString(display));

@@ -3,8 +3,11 @@
 
 #include "shell/input.h"
 
+#include "platform/sound.h"
 #include "render/screen.h"
-#include "shell/app.h"
+#include "shell/music.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
 #include "world/world.h"
 
 #include <GLFW/glfw3.h> // Required for: key codes, callback registration, cursor and size calls
@@ -15,29 +18,6 @@
 // ----------------------------------------------------------------------------------------------
 
 static constexpr int VOLUME_STEP = 3;
-// While the game is paused the music plays at this fraction of the volume.
-static constexpr int VOLUME_LOWERED_DIVISOR = 3;
-
-// ----------------------------------------------------------------------------------------------
-// State
-// ----------------------------------------------------------------------------------------------
-
-int volume = VOLUME_DEFAULT;
-bool key_repeat = false;
-
-// The events kept for the next frame; input_frame() hands them over and clears them.
-static ScreenInput kept_events = {};
-static bool mode_switch_asked = false;
-static bool music_lowered = false;
-WindowFocus window_focus = {false, false, 0.0};
-
-// Where the picture lies in the window, in window coordinates with y downwards; the whole window
-// until the frame loop finds the framebuffer another size.
-struct PictureView {
-    double left, top, width, height;
-};
-static PictureView picture_view = {0.0, 0.0, static_cast<double>(window_width),
-                                   static_cast<double>(window_height)};
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
@@ -52,11 +32,11 @@ static void on_key(GLFWwindow *, int key, int, int action, int mods) {
 }
 
 static void on_button(GLFWwindow *, int button, int action, int) {
-    mouse_button_callback(button, action, glfwGetTime());
+    mouse_button_callback(button, action, shell.clock.now());
 }
 
 static void on_focus(GLFWwindow *, int gained) {
-    focus_callback(gained == GLFW_TRUE, glfwGetTime());
+    focus_callback(gained == GLFW_TRUE, shell.clock.now());
 }
 
 static void on_iconify(GLFWwindow *, int iconified) {
@@ -64,7 +44,7 @@ static void on_iconify(GLFWwindow *, int iconified) {
 }
 
 static bool key_down(int key) {
-    return window != nullptr && glfwGetKey(window, key) == GLFW_PRESS;
+    return shell.window != nullptr && glfwGetKey(shell.window, key) == GLFW_PRESS;
 }
 
 static void on_cursor(GLFWwindow *, double x, double y) {
@@ -86,7 +66,7 @@ static int inside_pixel(double v, double low, double length) {
 // ----------------------------------------------------------------------------------------------
 
 void input_disable_key_repeat() {
-    key_repeat = false;
+    shell.key_repeat = false;
 }
 
 void key_callback(int key, int action, int mods) {
@@ -97,22 +77,22 @@ void key_callback(int key, int action, int mods) {
     if (action == GLFW_PRESS) {
         const bool enter = key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER;
         if (key == GLFW_KEY_F11 || (enter && (mods & GLFW_MOD_ALT) != 0)) {
-            mode_switch_asked = true;
+            shell.mode_switch_asked = true;
         } else if (key == GLFW_KEY_P) {
-            kept_events.pause_key = true;
+            shell.kept.pause_key = true;
         }
     }
     // Held keys arrive as repeats; they only count once the first press has turned repeat on.
-    if (action == GLFW_REPEAT && !key_repeat) {
+    if (action == GLFW_REPEAT && !shell.key_repeat) {
         return;
     }
-    key_repeat = true;
+    shell.key_repeat = true;
     if (key == GLFW_KEY_F1) {
-        volume = clamp_int(volume - VOLUME_STEP, 0, VOLUME_MAX);
-        FMUSIC_SetMasterVolume(song, music_level());
+        shell.volume = clamp_int(shell.volume - VOLUME_STEP, 0, VOLUME_MAX);
+        FMUSIC_SetMasterVolume(shell.song, music_level());
     } else if (key == GLFW_KEY_F2) {
-        volume = clamp_int(volume + VOLUME_STEP, 0, VOLUME_MAX);
-        FMUSIC_SetMasterVolume(song, music_level());
+        shell.volume = clamp_int(shell.volume + VOLUME_STEP, 0, VOLUME_MAX);
+        FMUSIC_SetMasterVolume(shell.song, music_level());
     }
 }
 
@@ -124,56 +104,48 @@ void mouse_button_callback(int button, int action, double now) {
     // (in the same batch of events or the next): that click only brings the game back. A press
     // that reaches a window without the focus changing (no window manager, the keyboard's focus
     // on the root) is the player's own.
-    const WindowFocus &f = window_focus;
+    const WindowFocus &f = shell.focus;
     if (!(f.now && now - f.since < FOCUS_CLICK_SECONDS)) {
-        kept_events.press = true;
+        shell.kept.press = true;
     }
 }
 
 void focus_callback(bool gained, double now) {
+    WindowFocus &f = shell.focus;
     if (gained) {
-        if (!window_focus.now) {
-            window_focus.since = now;
+        if (!f.now) {
+            f.since = now;
         }
-        window_focus.now = true;
-        window_focus.ever = true;
+        f.now = true;
+        f.ever = true;
         return;
     }
-    if (window_focus.now) {
-        kept_events.lost_focus = true;
+    if (f.now) {
+        shell.kept.lost_focus = true;
     }
-    window_focus.now = false;
+    f.now = false;
 }
 
 void iconify_callback(bool iconified) {
     if (iconified) {
-        kept_events.lost_focus = true;
+        shell.kept.lost_focus = true;
     }
 }
 
 ScreenInput input_frame() {
-    ScreenInput input = kept_events;
-    kept_events = {};
+    ScreenInput input = shell.kept;
+    shell.kept = {};
     input.space = key_down(GLFW_KEY_SPACE);
     input.escape = key_down(GLFW_KEY_ESCAPE);
-    input.button =
-        window != nullptr && glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    input.button = shell.window != nullptr &&
+                   glfwGetMouseButton(shell.window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
     return input;
 }
 
 bool input_take_mode_switch() {
-    const bool asked = mode_switch_asked;
-    mode_switch_asked = false;
+    const bool asked = shell.mode_switch_asked;
+    shell.mode_switch_asked = false;
     return asked;
-}
-
-void input_lower_music(bool lowered) {
-    music_lowered = lowered;
-    FMUSIC_SetMasterVolume(song, music_level());
-}
-
-int music_level() {
-    return music_lowered ? volume / VOLUME_LOWERED_DIVISOR : volume;
 }
 
 void mouse_pos_callback(int x, int y) {
@@ -186,9 +158,10 @@ void mouse_pos_callback(int x, int y) {
     // the bars keeps it from wandering off unseen, so moving back takes effect at once. Every
     // write-back makes a motion event of its own: it lands on the picture, where the clamp moves
     // nothing, so it is never written back again.
-    if (window_mode == WINDOW_MODE_FULLSCREEN && window != nullptr && (cx != x || cy != y)) {
+    if (shell.window_mode == WINDOW_MODE_FULLSCREEN && shell.window != nullptr &&
+        (cx != x || cy != y)) {
         const PointerPoint back = unmap_pointer(cx, cy);
-        glfwSetCursorPos(window, back.x, back.y);
+        glfwSetCursorPos(shell.window, back.x, back.y);
     }
 }
 
@@ -200,15 +173,17 @@ void input_set_picture(const PictureFit &fit, int framebuffer_width, int framebu
     // GLFW reports the pointer in window coordinates, which need not be framebuffer pixels.
     const double sx = static_cast<double>(window_w) / framebuffer_width;
     const double sy = static_cast<double>(window_h) / framebuffer_height;
-    picture_view.left = fit.x * sx;
-    picture_view.top = (framebuffer_height - fit.y - fit.height) * sy;
-    picture_view.width = fit.width * sx;
-    picture_view.height = fit.height * sy;
+    PictureShown &shown = shell.picture;
+    shown.left = fit.x * sx;
+    shown.top = (framebuffer_height - fit.y - fit.height) * sy;
+    shown.width = fit.width * sx;
+    shown.height = fit.height * sy;
 }
 
 PointerPoint map_pointer(double x, double y) {
-    const double px = (x - picture_view.left) * window_width / picture_view.width;
-    const double py = (y - picture_view.top) * window_height / picture_view.height;
+    const PictureShown &shown = shell.picture;
+    const double px = (x - shown.left) * window_width / shown.width;
+    const double py = (y - shown.top) * window_height / shown.height;
     // Far outside any window a position stays far outside, without overflowing an int.
     const double limit = 1e9;
     return {static_cast<int>(std::floor(px < -limit ? -limit : (px > limit ? limit : px))),
@@ -216,13 +191,14 @@ PointerPoint map_pointer(double x, double y) {
 }
 
 PointerPoint unmap_pointer(int x, int y) {
-    const double wx = picture_view.left + x * picture_view.width / window_width;
-    const double wy = picture_view.top + y * picture_view.height / window_height;
-    return {inside_pixel(wx, picture_view.left, picture_view.width),
-            inside_pixel(wy, picture_view.top, picture_view.height)};
+    const PictureShown &shown = shell.picture;
+    const double wx = shown.left + x * shown.width / window_width;
+    const double wy = shown.top + y * shown.height / window_height;
+    return {inside_pixel(wx, shown.left, shown.width), inside_pixel(wy, shown.top, shown.height)};
 }
 
 void input_register_callbacks() {
+    GLFWwindow *window = shell.window;
     glfwSetKeyCallback(window, on_key);
     glfwSetCursorPosCallback(window, on_cursor);
     glfwSetMouseButtonCallback(window, on_button);

@@ -1,38 +1,15 @@
-// Input callbacks: the pointer, the keys, the button and the focus, read into each frame's
-// input, and the music volume.
+// Input callbacks: the pointer, the keys, the button and the focus, kept in the shell's record
+// for each frame's input, and the volume keys.
 #pragma once
 
 #include "render/screen.h"
-#include "shell/screens.h"
+#include "shell/shell.h"
 
 // A pointer position in whole pixels, y downwards: in the window as GLFW reports it, or in the
 // picture's own window_width x window_height pixels.
 struct PointerPoint {
     int x, y;
 };
-
-// How long after the window gains the focus a press still counts as the one that gave it.
-constexpr double FOCUS_CLICK_SECONDS = 0.25;
-
-// The volume the music starts at when no settings say otherwise.
-constexpr int VOLUME_DEFAULT = 150;
-constexpr int VOLUME_MAX = 255;
-
-// The window's focus as its events told it: whether it has had the focus at all, whether it has
-// it now, and since when (seconds). Written by focus_callback(); never reset.
-struct WindowFocus {
-    bool ever, now;
-    double since;
-};
-extern WindowFocus window_focus;
-
-// Music master volume, 0..VOLUME_MAX; starts at VOLUME_DEFAULT, or the kept setting. Written by
-// key_callback and start-up; never reset.
-extern int volume;
-
-// Whether held keys repeat; off from start-up until the first key press. Written by
-// input_disable_key_repeat() and key_callback.
-extern bool key_repeat;
 
 // Turns key repeat off, as start-up does before the callbacks are registered.
 void input_disable_key_repeat();
@@ -62,13 +39,6 @@ ScreenInput input_frame();
 
 // True once after F11 or Alt+Enter asked for the other mode.
 bool input_take_mode_switch();
-
-// Lowers the music to a third of the volume (true) or gives it the whole volume again, and
-// sends the level.
-void input_lower_music(bool lowered);
-
-// The level the music is sent: the volume, or a third of it while it is lowered.
-int music_level();
 
 // Clamps the pointer (picture pixels) to the picture into mouse_x/mouse_y; in full screen writes
 // the clamped position back to the system pointer, only when the clamp moved it.

@@ -10,6 +10,9 @@
 
 // Seeded at the first call. The shared rand() would not do: the GL driver calls rand() and
 // srand() too (Mesa's imports both), and then now and then a first run had another layout.
+// Kept on purpose: the seeds are glibc's unseeded rand() sequence on every build, the page's
+// and Windows' too, so every program run plays the same layouts in the same order, the ones
+// players know; another sequence would deal them all anew.
 static GlibcRandom generator;
 static bool seeded = false;
 

@@ -5,6 +5,7 @@
 #include "shell/app.h"
 #include "shell/best.h"
 #include "shell/screens.h"
+#include "shell/shell.h"
 #include "world/world.h"
 
 #include <cstdio>       // Required for: std::setvbuf
@@ -38,7 +39,7 @@ static void flush_new_best() {
 
 static void page_frame() {
     // The browser holds the page's sound until the player's first click or key.
-    screens_set_title_notice(song != nullptr && web_audio_waiting() ? MUSIC_NOTICE : nullptr);
+    screens_set_title_notice(shell.song != nullptr && web_audio_waiting() ? MUSIC_NOTICE : nullptr);
     app_frame();
     if (!first_frame_drawn) {
         first_frame_drawn = true;
@@ -58,7 +59,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_page_start() {
     options.action = OPTIONS_RUN;
     options.start_mode = START_WINDOWED;
     options.quiet = web_page_option("quiet");
-    world_log_layout = web_page_option("layout");
+    world_set_layout_log(web_page_option("layout"));
     int status = 0;
     if (!app_start(options, &status)) {
         web_page_ended(status);

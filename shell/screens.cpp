@@ -5,10 +5,11 @@
 #include "render/font.h"
 #include "render/gl_state.h"
 #include "render/screen.h"
-#include "shell/app.h"
+#include "render/sprite.h"
 #include "shell/best.h"
-#include "shell/input.h"
 #include "shell/layout_seed.h"
+#include "shell/music.h"
+#include "shell/shell.h"
 #include "world/world.h"
 #include "world/world_draw.h"
 
@@ -35,30 +36,6 @@ static constexpr int PAUSED_TITLE_Y = 400;
 static constexpr int PAUSED_HINT_Y = 340;
 
 // ----------------------------------------------------------------------------------------------
-// State
-// ----------------------------------------------------------------------------------------------
-
-// The screen starts as the title and nothing resets any of it. banner_timer is set when a game
-// starts (2.5 s) and when it is lost (3 s); level is never changed.
-static GameScreen screen = SCREEN_TITLE;
-static float banner_timer = 0.0f;
-static int level = 1;
-// Set by the title screen, consumed at the start of the next frame.
-static bool new_game_pending = false;
-// The title logo; filled once by screens_setup_logo() at start-up.
-static Sprite logo_sprite = {};
-// The title's notice line, or null.
-static const char *title_notice = nullptr;
-// The left button is held from a press that may launch: one that began in a window with the
-// focus, not during a pause. Cleared when the button is up and when a pause begins.
-static bool launch_held = false;
-// Set when a pause ends; the next play frame takes RESUME_STEP and clears it.
-static bool resume_pending = false;
-// A play frame printed the satellite's line, which ends in a carriage return, and no line has
-// ended it since.
-static bool debug_line_open = false;
-
-// ----------------------------------------------------------------------------------------------
 // Static helpers
 // ----------------------------------------------------------------------------------------------
 
@@ -78,32 +55,33 @@ static int centred_x(const char *text) {
 static void start_new_game() {
     // The seeds are the unseeded C library generator's sequence, so every run of the program
     // plays the same sequence of layouts.
-    banner_timer = LEVEL_BANNER_SECONDS;
-    new_game_pending = false;
+    shell.screens.banner_timer = LEVEL_BANNER_SECONDS;
+    shell.screens.new_game_pending = false;
     // "Init Game Vars" takes the place of the last frame's line.
-    debug_line_open = false;
+    shell.screens.debug_line_open = false;
     world_start_run(layout_seed_next());
     best_run_start();
-    resume_pending = false;
-    screen = SCREEN_PLAY;
+    shell.screens.resume_pending = false;
+    shell.screens.screen = SCREEN_PLAY;
 }
 
 // The run stops where it stands: the frame just drawn is kept for the paused screen to show,
 // and the music goes down while the player is away.
 static void pause_run() {
-    screen = SCREEN_PAUSED;
-    launch_held = false;
+    shell.screens.screen = SCREEN_PAUSED;
+    shell.screens.launch_held = false;
     render_keep_frame();
-    input_lower_music(true);
+    music_lower(true);
     screens_end_debug_line();
+    // Kept on purpose, as every debug line: the scripts and the page's tests read the pause by it.
     std::printf("Paused\n");
 }
 
 static void end_pause(GameScreen to) {
-    screen = to;
-    input_lower_music(false);
+    shell.screens.screen = to;
+    music_lower(false);
     if (to == SCREEN_PLAY) {
-        resume_pending = true;
+        shell.screens.resume_pending = true;
     } else {
         best_run_end();
     }
@@ -115,7 +93,8 @@ static void title_frame(double dt, const ScreenInput &input) {
     glBlendFunc(GL_ONE, GL_ONE);
     glEnable(GL_BLEND);
     glEnable(GL_ALPHA_TEST);
-    draw_sprite(&logo_sprite, 1, window_width / 2, window_height / 2, 373.0f, 285.0f, 1.0f, dt);
+    draw_sprite(&shell.screens.logo_sprite, 1, window_width / 2, window_height / 2, 373.0f, 285.0f,
+                1.0f, dt);
     end_2d();
 
     begin_text();
@@ -127,43 +106,44 @@ static void title_frame(double dt, const ScreenInput &input) {
         std::snprintf(best, sizeof best, "Best Run > %.1f Parsecs", best_value());
         print_text(75, BEST_LINE_Y, best, 0);
     }
-    if (title_notice != nullptr) {
+    const char *notice = shell.screens.title_notice;
+    if (notice != nullptr) {
         glColor3f(200.0f / 255.0f, 150.0f / 255.0f, 0.0f);
-        print_text(centred_x(title_notice), NOTICE_LINE_Y, title_notice, 0);
+        print_text(centred_x(notice), NOTICE_LINE_Y, notice, 0);
     }
 
-    new_game_pending = input.space;
+    shell.screens.new_game_pending = input.space;
 }
 
 static void play_frame(double dt, const ScreenInput &input) {
     if (input.escape) {
-        screen = SCREEN_TITLE;
+        shell.screens.screen = SCREEN_TITLE;
     }
     // The button's state is read, not a click: holding it relaunches as soon as a planet catches.
-    if (launch_held) {
+    if (shell.screens.launch_held) {
         world_launch(mouse_x, mouse_y);
     }
     // However long the pause, the run goes on by one ordinary step.
-    if (resume_pending) {
-        resume_pending = false;
+    if (shell.screens.resume_pending) {
+        shell.screens.resume_pending = false;
         dt = RESUME_STEP;
         screens_end_debug_line();
         std::printf("Resumed (step %.4f s)\n", dt);
     }
 
     world_frame(static_cast<float>(dt));
-    debug_line_open = true;
+    shell.screens.debug_line_open = true;
 
     begin_text();
     glColor3f(1, 0, 0);
     print_text(0, 710, "skerrow @ quorvane", 0);
 
-    banner_timer -= static_cast<float>(dt);
-    if (banner_timer > 0) {
-        const float b = banner_timer / 2.0f;
+    shell.screens.banner_timer -= static_cast<float>(dt);
+    if (shell.screens.banner_timer > 0) {
+        const float b = shell.screens.banner_timer / 2.0f;
         glColor3f(b, b, b);
         char banner[32];
-        std::snprintf(banner, sizeof banner, "Level %d", level);
+        std::snprintf(banner, sizeof banner, "Level %d", shell.screens.level);
         print_text(centred_x(banner), 400, banner, 0);
     }
 
@@ -171,8 +151,8 @@ static void play_frame(double dt, const ScreenInput &input) {
     const float shown = distance < 0.0f ? 0.0f : distance;
     const bool lost = world_lost();
     if (lost) {
-        screen = SCREEN_LOST;
-        banner_timer = LOST_BANNER_SECONDS;
+        shell.screens.screen = SCREEN_LOST;
+        shell.screens.banner_timer = LOST_BANNER_SECONDS;
     }
     glColor3f(1, 0, 0);
     char line[64];
@@ -186,11 +166,11 @@ static void play_frame(double dt, const ScreenInput &input) {
     // swap is undefined: the frame is kept, and the lost screen puts it back each frame.
     if (lost) {
         render_keep_frame();
-    } else if (screen == SCREEN_PLAY && (input.pause_key || input.lost_focus)) {
+    } else if (shell.screens.screen == SCREEN_PLAY && (input.pause_key || input.lost_focus)) {
         pause_run();
     }
     // A paused run goes on later; one that went back to the title or was lost has ended.
-    if (screen == SCREEN_TITLE || screen == SCREEN_LOST) {
+    if (shell.screens.screen == SCREEN_TITLE || shell.screens.screen == SCREEN_LOST) {
         best_run_end();
     }
 }
@@ -206,7 +186,7 @@ static void paused_frame(const ScreenInput &input, bool paused_before) {
         }
     }
     render_restore_frame();
-    if (screen != SCREEN_PAUSED) {
+    if (shell.screens.screen != SCREEN_PAUSED) {
         return;
     }
     begin_text();
@@ -222,15 +202,15 @@ static void paused_frame(const ScreenInput &input, bool paused_before) {
 static void lost_frame_work(double dt) {
     render_restore_frame();
     begin_text();
-    banner_timer -= static_cast<float>(dt);
-    if (banner_timer > 0) {
-        const float b = banner_timer / 2.0f;
+    shell.screens.banner_timer -= static_cast<float>(dt);
+    if (shell.screens.banner_timer > 0) {
+        const float b = shell.screens.banner_timer / 2.0f;
         glColor3f(b, b, b);
         const char *banner = "Lost in Space !";
         print_text(centred_x(banner), 350, banner, 1);
     }
-    if (banner_timer < 0) {
-        screen = SCREEN_TITLE;
+    if (shell.screens.banner_timer < 0) {
+        shell.screens.screen = SCREEN_TITLE;
     }
 }
 
@@ -239,44 +219,45 @@ static void lost_frame_work(double dt) {
 // ----------------------------------------------------------------------------------------------
 
 void screens_setup_logo() {
-    sprite_setup(&logo_sprite, TEX_LOGO, 1.0f);
+    sprite_setup(&shell.screens.logo_sprite, TEX_LOGO, 1.0f);
 }
 
 void screens_set_title_notice(const char *text) {
-    title_notice = text;
+    shell.screens.title_notice = text;
 }
 
 void screens_frame(double dt, const ScreenInput &input) {
-    const bool paused_before = screen == SCREEN_PAUSED;
+    const bool paused_before = shell.screens.screen == SCREEN_PAUSED;
     // A press during a pause only ends it; one that gave the window its focus is no press.
-    launch_held = input.button && (launch_held || (input.press && !paused_before));
-    if (new_game_pending) {
+    shell.screens.launch_held =
+        input.button && (shell.screens.launch_held || (input.press && !paused_before));
+    if (shell.screens.new_game_pending) {
         start_new_game();
     }
     // Each block sees the screen as the blocks before it left it: a loss shows its banner and a
     // pause its lines in the same frame, while leaving the lost or the paused screen takes
     // effect from the next.
-    if (screen == SCREEN_TITLE) {
+    if (shell.screens.screen == SCREEN_TITLE) {
         title_frame(dt, input);
     }
-    if (screen == SCREEN_PLAY) {
+    if (shell.screens.screen == SCREEN_PLAY) {
         play_frame(dt, input);
     }
-    if (screen == SCREEN_PAUSED) {
+    if (shell.screens.screen == SCREEN_PAUSED) {
         paused_frame(input, paused_before);
     }
-    if (screen == SCREEN_LOST) {
+    if (shell.screens.screen == SCREEN_LOST) {
         lost_frame_work(dt);
     }
 }
 
 GameScreen screens_current() {
-    return screen;
+    return shell.screens.screen;
 }
 
 void screens_end_debug_line() {
-    if (debug_line_open) {
+    if (shell.screens.debug_line_open) {
         std::printf("\n");
-        debug_line_open = false;
+        shell.screens.debug_line_open = false;
     }
 }

@@ -1,26 +1,9 @@
 // Title, play, paused and lost screens: the game's top-level state machine and its texts.
 #pragma once
 
-enum GameScreen {
-    SCREEN_TITLE = 0,
-    SCREEN_PLAY = 2,
-    SCREEN_LOST = 4,
-    SCREEN_PAUSED = 6,
-};
+#include "shell/shell.h"
 
-// Everything the screens read of the keyboard, the mouse and the window in one frame. The frame
-// loop fills it from the window (input_frame()); the tests fill it themselves.
-struct ScreenInput {
-    bool space;      // Space is down
-    bool escape;     // Esc is down
-    bool button;     // the left mouse button is down
-    bool press;      // the left button went down since the previous frame; the press that gave
-                     // the window its focus is none
-    bool pause_key;  // P went down since the previous frame
-    bool lost_focus; // the window lost the focus it had, or was iconified, since the previous frame
-};
-
-// Fills logo_sprite; start-up calls it once after the world's sprites.
+// Fills the title logo's sprite; start-up calls it once after the world's sprites.
 void screens_setup_logo();
 
 // Sets a line the title screen shows at its top, in the game's font, until it is set again; null

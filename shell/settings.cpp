@@ -3,7 +3,6 @@
 #include "shell/settings.h"
 
 #include "platform/replace_file.h"
-#include "shell/input.h"
 #include "shell/stored_file.h"
 
 #include <cstdio>  // Required for: std::snprintf, std::fprintf
@@ -117,6 +116,11 @@ static bool append_mode(char *out, size_t out_size, size_t *length, bool fullscr
     return append(out, out_size, length, line, static_cast<size_t>(n));
 }
 
+// Whether a read gave what the file holds: its text, or nothing at all for a missing file.
+static bool read_what_is_stored(StoredRead read) {
+    return read == STORED_READ_OK || read == STORED_READ_MISSING;
+}
+
 // Under the lock: what is stored is read first, and replaced only when it read (a missing file
 // reads as empty) and the new text differs from it.
 static bool replace_under_lock(const SettingsPlace *where, const Settings &settings,
@@ -132,7 +136,7 @@ static bool replace_under_lock(const SettingsPlace *where, const Settings &setti
     static char text[SETTINGS_MAX_BYTES + 64];
     size_t stored_length = 0;
     bool done = false;
-    if (settings_read_text(where->file, stored, &stored_length, why) != SETTINGS_READ_BAD) {
+    if (read_what_is_stored(settings_read_text(where->file, stored, &stored_length, why))) {
         const size_t length = settings_format(stored, stored_length, settings, text, sizeof text);
         if (length == 0) {
             *why = "they do not fit in a settings file";
@@ -163,17 +167,8 @@ bool settings_place(SettingsPlace *where, const char **why) {
                         &where->base_length, why);
 }
 
-SettingsRead settings_read_text(const char *path, char *text, size_t *length, const char **why) {
-    switch (stored_read(path, text, SETTINGS_MAX_BYTES, length, why)) {
-        case STORED_READ_OK:
-            return SETTINGS_READ_OK;
-        case STORED_READ_MISSING:
-            return SETTINGS_READ_MISSING;
-        case STORED_READ_TOO_LARGE:
-        case STORED_READ_FAILED:
-            break;
-    }
-    return SETTINGS_READ_BAD;
+StoredRead settings_read_text(const char *path, char *text, size_t *length, const char **why) {
+    return stored_read(path, text, SETTINGS_MAX_BYTES, length, why);
 }
 
 void settings_parse(const char *text, size_t length, Settings *settings, SettingsReport report,
@@ -257,11 +252,11 @@ Settings settings_load() {
     }
     static char text[SETTINGS_MAX_BYTES + 1];
     size_t length = 0;
-    const SettingsRead read = settings_read_text(place.file, text, &length, &why);
-    if (read == SETTINGS_READ_BAD) {
+    const StoredRead read = settings_read_text(place.file, text, &length, &why);
+    if (!read_what_is_stored(read)) {
         std::fprintf(stderr, "skerrow: cannot read the settings in %s: %s; using the defaults\n",
                      place.file, why);
-    } else if (read == SETTINGS_READ_OK) {
+    } else if (read == STORED_READ_OK) {
         settings_parse(text, length, &settings, say_damaged_line, nullptr);
     }
     return settings;

@@ -3,11 +3,17 @@
 // mode=window or mode=fullscreen; lines of other keys are kept as they are.
 #pragma once
 
+#include "shell/stored_file.h"
+
 #include <climits> // Required for: PATH_MAX
 #include <cstddef> // Required for: size_t
 
 // The longest settings file read: a few lines of keys take a few dozen bytes.
 constexpr size_t SETTINGS_MAX_BYTES = 4096;
+
+// The music's volume: where it starts when no settings say otherwise, and its top.
+constexpr int VOLUME_DEFAULT = 150;
+constexpr int VOLUME_MAX = 255;
 
 struct Settings {
     int volume;      // the music's volume, 0 to 255
@@ -23,8 +29,6 @@ struct SettingsPlace {
     size_t base_length;
 };
 
-enum SettingsRead { SETTINGS_READ_OK, SETTINGS_READ_MISSING, SETTINGS_READ_BAD };
-
 // Told of a damaged line: its number (from 1) and what is wrong with it.
 typedef void (*SettingsReport)(int line, const char *why, void *context);
 
@@ -36,9 +40,9 @@ Settings settings_defaults();
 bool settings_place(SettingsPlace *place, const char **why);
 
 // Reads the file at path into text (SETTINGS_MAX_BYTES at most, then a NUL: text holds one byte
-// more) and *length; on SETTINGS_READ_BAD *why names the fault: unreadable, no regular file
-// (nothing waits on a FIFO), too large.
-SettingsRead settings_read_text(const char *path, char *text, size_t *length, const char **why);
+// more) and *length, as stored_read does: on STORED_READ_TOO_LARGE and STORED_READ_FAILED *why
+// names the fault (unreadable, no regular file: nothing waits on a FIFO, too large).
+StoredRead settings_read_text(const char *path, char *text, size_t *length, const char **why);
 
 // Reads the settings in text over *settings: each known key with a valid value sets its setting,
 // a known key with another value leaves the default, and each such line, and each line that is

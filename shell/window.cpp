@@ -4,7 +4,7 @@
 
 #include "platform/icon_file.h"
 #include "render/screen.h"
-#include "shell/app.h"
+#include "shell/shell.h"
 
 #include <GLFW/glfw3.h> // Required for: window creation, icons, monitors and the cursor
 #include <cstdio>       // Required for: std::printf
@@ -39,14 +39,6 @@ static constexpr int icon_bytes_total() {
 
 // The icons' pixels stay with the program: GLFW copies them, but nothing is allocated for them.
 static unsigned char icon_pixels[icon_bytes_total()];
-static int icons_read = 0;
-
-// The window's place and size before it went full screen; unknown while it never was a window.
-static bool windowed_place_known = false;
-static int windowed_x = 0;
-static int windowed_y = 0;
-static int windowed_width = 0;
-static int windowed_height = 0;
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
@@ -57,9 +49,10 @@ static int windowed_height = 0;
 static void set_icon() {
     GLFWimage images[ICON_COUNT];
     unsigned char *pixels = icon_pixels;
-    icons_read = 0;
+    int icons_read = 0;
     for (const IconFile &icon : icon_files) {
         const bool read = icon_load_png(icon.path, icon.size, pixels);
+        // Kept on purpose, as every debug line: worded as the texture lines.
         std::printf("icon:\t %s %i\n", icon.path, read ? 1 : 0);
         if (read) {
             images[icons_read++] = {icon.size, icon.size, pixels};
@@ -67,14 +60,14 @@ static void set_icon() {
         pixels += icon.size * icon.size * 4;
     }
     if (icons_read > 0) {
-        glfwSetWindowIcon(window, icons_read, images);
+        glfwSetWindowIcon(shell.window, icons_read, images);
     }
 }
 
 static void show_pointer_for_mode() {
-    glfwSetInputMode(window, GLFW_CURSOR,
-                     window_mode == WINDOW_MODE_FULLSCREEN ? GLFW_CURSOR_HIDDEN
-                                                           : GLFW_CURSOR_NORMAL);
+    glfwSetInputMode(shell.window, GLFW_CURSOR,
+                     shell.window_mode == WINDOW_MODE_FULLSCREEN ? GLFW_CURSOR_HIDDEN
+                                                                 : GLFW_CURSOR_NORMAL);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -91,11 +84,12 @@ bool window_open() {
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     GLFWmonitor *monitor =
-        window_mode == WINDOW_MODE_FULLSCREEN ? glfwGetPrimaryMonitor() : nullptr;
-    window = glfwCreateWindow(window_width, window_height, "Skerrow", monitor, nullptr);
+        shell.window_mode == WINDOW_MODE_FULLSCREEN ? glfwGetPrimaryMonitor() : nullptr;
+    GLFWwindow *window = glfwCreateWindow(window_width, window_height, "Skerrow", monitor, nullptr);
     if (window == nullptr) {
         return false;
     }
+    shell.window = window;
     glfwMakeContextCurrent(window);
     glfwSetWindowSizeLimits(window, WINDOW_MIN_WIDTH, WINDOW_MIN_HEIGHT, GLFW_DONT_CARE,
                             GLFW_DONT_CARE);
@@ -104,29 +98,27 @@ bool window_open() {
     return true;
 }
 
-int window_icon_count() {
-    return icons_read;
-}
-
 void window_switch_mode() {
-    if (window_mode == WINDOW_MODE_WINDOW) {
-        glfwGetWindowPos(window, &windowed_x, &windowed_y);
-        glfwGetWindowSize(window, &windowed_width, &windowed_height);
-        windowed_place_known = true;
+    GLFWwindow *window = shell.window;
+    WindowPlace &windowed = shell.windowed;
+    if (shell.window_mode == WINDOW_MODE_WINDOW) {
+        glfwGetWindowPos(window, &windowed.x, &windowed.y);
+        glfwGetWindowSize(window, &windowed.width, &windowed.height);
+        windowed.known = true;
         GLFWmonitor *monitor = glfwGetPrimaryMonitor();
         const GLFWvidmode *mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
         if (mode == nullptr) {
             return;
         }
         // The desktop keeps its resolution; the picture is scaled into it.
-        window_mode = WINDOW_MODE_FULLSCREEN;
+        shell.window_mode = WINDOW_MODE_FULLSCREEN;
         glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
     } else {
         GLFWmonitor *monitor = glfwGetWindowMonitor(window);
-        window_mode = WINDOW_MODE_WINDOW;
-        if (windowed_place_known) {
-            glfwSetWindowMonitor(window, nullptr, windowed_x, windowed_y, windowed_width,
-                                 windowed_height, GLFW_DONT_CARE);
+        shell.window_mode = WINDOW_MODE_WINDOW;
+        if (windowed.known) {
+            glfwSetWindowMonitor(window, nullptr, windowed.x, windowed.y, windowed.width,
+                                 windowed.height, GLFW_DONT_CARE);
         } else {
             // Started full screen: a window of the picture's size in the middle of the desktop,
             // whose resolution is back once the window has left full screen.

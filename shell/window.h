@@ -6,15 +6,12 @@
 constexpr int WINDOW_MIN_WIDTH = 320;
 constexpr int WINDOW_MIN_HEIGHT = 240;
 
-// Opens the window in window_mode (full screen at the picture's size, or a resizable window of
-// it), makes its context current, gives it the game's icon where the icon files read, and hides
-// the pointer in full screen; false, with nothing opened, when GLFW cannot open it.
+// Opens shell.window in shell.window_mode (full screen at the picture's size, or a resizable
+// window of it), makes its context current, gives it the game's icon where the icon files read,
+// and hides the pointer in full screen; false, with nothing opened, when GLFW cannot open it.
 bool window_open();
 
-// How many of the icon files window_open() read into the window's icon.
-int window_icon_count();
-
 // Switches between the window and full screen at the desktop's own resolution: the window comes
-// back at the size and place it had. Updates window_mode. Does nothing where the monitor has no
-// video mode to take: a web page, whose full screen is the page's own.
+// back at the size and place it had. Updates shell.window_mode. Does nothing where the monitor
+// has no video mode to take: a web page, whose full screen is the page's own.
 void window_switch_mode();

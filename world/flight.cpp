@@ -15,6 +15,9 @@
 // Constants
 // ----------------------------------------------------------------------------------------------
 
+// Kept on purpose: the damping, the pull and the scroll act once per frame, while positions move
+// by velocity times the frame's time, so a flight is the one the game was tuned for only at the
+// shell's 30 frames a second; made per second, every launch would fly another path.
 static constexpr double DAMPING_X = 0.99; // sideways damping, once per free-flight frame
 static constexpr double PULL_Y = 0.999;   // downward pull, once per free-flight frame
 static constexpr float FLOOR_Y = 100.0f;
@@ -76,6 +79,8 @@ static void circle_step(float dt) {
     const float shown = capture_angle(world.orbit_planet);
     const Planet &held = world.planets[world.orbit_planet];
     world.scroll_speed = (centre_y(held) - window_height / 3) / SCROLL_DIVISOR;
+    // Kept on purpose, as every debug line: its words and its carriage return are what the
+    // end-to-end scripts and the page's tests read the log by.
     std::printf("angle:\t %f \r", static_cast<double>(shown));
 }
 
@@ -170,6 +175,9 @@ void world_launch(float pointer_x, float pointer_y) {
 void world_step(float dt) {
     satellite_step(dt);
     // Both terms are per frame; step_dy keeps acting while circling, until the next free flight.
+    // Kept on purpose: the view settles where they cancel, 160 - 50 x step_dy pixels above the
+    // bottom edge, not at 160, so a satellite caught falling settles higher than one caught
+    // rising; every run's view, and what a launch from it can reach, rest on that.
     for (Planet &p : world.planets) {
         p.sprite.y = p.sprite.y + (world.scroll_speed + world.step_dy);
     }

@@ -10,8 +10,8 @@ constexpr uint32_t RNG_M = 4294967291u; // 2^32 - 5, divisor of the result
 constexpr uint32_t RNG_Q = 2u;          // M div A
 constexpr uint32_t RNG_R = 1117695901u; // M mod A
 
-// The generator's state: 93186752 at program start; written only by rng_seed and rng_next.
-extern uint32_t rng_state;
+// The generator's state: 93186752 at program start; changed only by rng_seed and rng_next.
+uint32_t rng_state();
 
 // Makes n the state; a seed of 0 leaves the state as it was.
 void rng_seed(uint32_t n);

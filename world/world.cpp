@@ -17,13 +17,19 @@ World world;
 float mouse_x = 0.0f;
 float mouse_y = 0.0f;
 
-bool world_log_layout = false;
+// Set by world_set_layout_log().
+static bool log_layout = false;
 
 // ----------------------------------------------------------------------------------------------
 // Public functions
 // ----------------------------------------------------------------------------------------------
 
+void world_set_layout_log(bool on) {
+    log_layout = on;
+}
+
 void init_game_vars() {
+    // Kept on purpose: the line the scripts find a run's start by.
     std::printf("Init Game Vars\n");
 
     Sprite &sat = world.sat_sprite;
@@ -68,7 +74,7 @@ void world_start_run(uint32_t seed) {
     rng_seed(seed);
     world.distance_run = 0.0f;
     init_game_vars();
-    if (world_log_layout) {
+    if (log_layout) {
         for (int i = 0; i < PLANET_COUNT; i++) {
             const Planet &p = world.planets[i];
             std::printf("planet %d %.9g %.9g %.9g\n", i, p.sprite.x, p.sprite.y, p.size);

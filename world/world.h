@@ -34,24 +34,27 @@ struct World {
 };
 
 // The one world, as above at program start. Lives for the whole process; changed only by the
-// rule functions below and world_frame(). Nothing else resets it.
+// rule functions below and world_frame(), read by the shell's screens. Nothing else resets it.
 extern World world;
 
-// Pointer position in window pixels, y downwards, clamped to 0..640 / 0..480.
-// Written by the shell's cursor callback; never reset.
+// Pointer position in window pixels, y downwards, clamped to 0..640 / 0..480: the launch aims
+// at it and the play screen draws it. Written by the shell's mouse_pos_callback(); never reset.
 extern float mouse_x;
 extern float mouse_y;
 
 // Whether world_start_run() writes the new layout on standard output, one line per planet,
 // "planet I X Y SIZE", for a test to compare runs across builds. Off unless a test asks for it.
-extern bool world_log_layout;
+void world_set_layout_log(bool on);
 
 // Lays out a new run: logs "Init Game Vars", puts the satellite at rest at (320, 320), lays out
 // the planets with four draws each; leaves orbit_angle, scroll_speed, step_dy and the angle alone.
+// Kept on purpose without the world_ prefix: the name is its log line's, so a reader of the log
+// finds it by the words, and the end-to-end scripts, the soak and the page's tests find a run's
+// start by that line.
 void init_game_vars();
 
 // Starts a run as the shell does: seeds the generator, zeroes distance_run, init_game_vars();
-// then the layout's lines when world_log_layout is on.
+// then the layout's lines when world_set_layout_log(true) asked for them.
 void world_start_run(uint32_t seed);
 
 // While the satellite circles, launches it towards the pointer (window pixels, y downwards) at

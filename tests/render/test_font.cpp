@@ -84,7 +84,7 @@ class FontTest : public GlTest {
   protected:
     void SetUp() override {
         GlTest::SetUp();
-        if (font.list_base == 0) {
+        if (font_list_base() == 0) {
             build_font(0);
         }
         // Texel (column, row from the bottom) = (16 column + 8, 16 row + 8, 77).
@@ -286,7 +286,7 @@ TEST_F(FontTest, PrintsThroughADepthTestThatPassesNothing) {
 }
 
 TEST_F(FontTest, BuildBindsTheTextureAndDeleteFreesEveryList) {
-    const int base = font.list_base;
+    const int base = font_list_base();
     for (int i = 0; i < 256; i++) {
         ASSERT_TRUE(glIsList(base + i)) << i;
     }
@@ -300,7 +300,7 @@ TEST_F(FontTest, BuildBindsTheTextureAndDeleteFreesEveryList) {
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(bound, static_cast<GLint>(CELLS));
     for (int i = 0; i < 256; i++) {
-        EXPECT_TRUE(glIsList(font.list_base + i)) << i;
+        EXPECT_TRUE(glIsList(font_list_base() + i)) << i;
     }
     // The binding is not part of the lists: printing with another texture bound keeps it.
     glBindTexture(GL_TEXTURE_2D, 0);

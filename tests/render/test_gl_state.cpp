@@ -14,6 +14,7 @@
 #include <vector>     // Required for: std::vector
 
 #include "render/gl_state.h"
+#include "render/media_files.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/x_window.h"
 

@@ -6,9 +6,9 @@
 #include <vector> // Required for: std::vector
 
 #include "render/screen.h"
-#include "shell/app.h"
 #include "shell/input.h"
 #include "shell/options.h"
+#include "shell/shell.h"
 
 namespace {
 

@@ -11,32 +11,20 @@
 #include <string>  // Required for: std::string
 #include <vector>  // Required for: std::vector
 
-#include "shell/app.h"
 #include "shell/input.h"
+#include "shell/music.h"
+#include "shell/shell.h"
 #include "world/world.h"
 
 namespace {
 
-// The state the callbacks keep, as start-up leaves it before the first event.
-void reset_input_state() {
-    volume = VOLUME_DEFAULT;
-    input_disable_key_repeat();
-    mouse_x = 0;
-    mouse_y = 0;
-    window_focus = {false, false, 0.0};
-    input_lower_music(false);
-    input_frame();
-    input_take_mode_switch();
-}
-
+// The state the callbacks keep as start-up leaves it before the first event: a fresh shell.
 class InputTest : public testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(window, nullptr);
-        reset_input_state();
-    }
-    void TearDown() override {
-        window_mode = WINDOW_MODE_FULLSCREEN;
+        shell = Shell{};
+        mouse_x = 0;
+        mouse_y = 0;
     }
 };
 
@@ -54,7 +42,7 @@ class PointerClampTest : public InputTest,
 
 TEST_P(PointerClampTest, KeepsThePointerInsideTheWindow) {
     const ClampCase &c = std::get<0>(GetParam());
-    window_mode = std::get<1>(GetParam());
+    shell.window_mode = std::get<1>(GetParam());
     mouse_pos_callback(c.x, c.y);
     EXPECT_EQ(mouse_x, c.mouse_x);
     EXPECT_EQ(mouse_y, c.mouse_y);
@@ -93,14 +81,14 @@ class KeyEventTest : public InputTest, public testing::WithParamInterface<KeyCas
 
 TEST_P(KeyEventTest, StepsTheVolumeWithinItsBounds) {
     const KeyCase &c = GetParam();
-    ASSERT_EQ(song, nullptr);
+    ASSERT_EQ(shell.song, nullptr);
     for (const Step &s : c.steps) {
         for (int i = 0; i < s.times; i++) {
             key_callback(s.key, s.action, 0);
         }
     }
-    EXPECT_EQ(volume, c.volume);
-    EXPECT_EQ(key_repeat, c.key_repeat);
+    EXPECT_EQ(shell.volume, c.volume);
+    EXPECT_EQ(shell.key_repeat, c.key_repeat);
 }
 
 constexpr int F1 = GLFW_KEY_F1;
@@ -146,11 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InputTest, EveryStepOfAFullSweepIsThree) {
     for (int i = 1; i <= 50; i++) {
         key_callback(F1, PRESS, 0);
-        EXPECT_EQ(volume, 150 - 3 * i);
+        EXPECT_EQ(shell.volume, 150 - 3 * i);
     }
     for (int i = 1; i <= 85; i++) {
         key_callback(F2, i == 1 ? PRESS : REPEAT, 0);
-        EXPECT_EQ(volume, 3 * i);
+        EXPECT_EQ(shell.volume, 3 * i);
     }
 }
 
@@ -181,7 +169,7 @@ TEST_P(OncePerPressTest, KeepsThePressForTheNextFrame) {
     // Taken once: the next frame has neither.
     EXPECT_FALSE(input_frame().pause_key);
     EXPECT_FALSE(input_take_mode_switch());
-    EXPECT_EQ(volume, VOLUME_DEFAULT);
+    EXPECT_EQ(shell.volume, VOLUME_DEFAULT);
 }
 
 constexpr int ALT = GLFW_MOD_ALT;
@@ -311,12 +299,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InputTest, LoweredMusicPlaysAtAThirdOfTheVolume) {
     EXPECT_EQ(music_level(), VOLUME_DEFAULT);
-    input_lower_music(true);
+    music_lower(true);
     EXPECT_EQ(music_level(), VOLUME_DEFAULT / 3);
     key_callback(GLFW_KEY_F2, PRESS, 0);
-    EXPECT_EQ(volume, VOLUME_DEFAULT + 3);
+    EXPECT_EQ(shell.volume, VOLUME_DEFAULT + 3);
     EXPECT_EQ(music_level(), (VOLUME_DEFAULT + 3) / 3);
-    input_lower_music(false);
+    music_lower(false);
     EXPECT_EQ(music_level(), VOLUME_DEFAULT + 3);
 }
 
@@ -334,10 +322,10 @@ class WindowInputTest : public InputTest {
         test_window = glfwCreateWindow(640, 480, "Skerrow input test", nullptr, nullptr);
         ASSERT_NE(test_window, nullptr);
         glfwPollEvents();
-        window = test_window;
+        shell.window = test_window;
     }
     void TearDown() override {
-        window = nullptr;
+        shell.window = nullptr;
         if (test_window != nullptr) {
             glfwDestroyWindow(test_window);
         }
@@ -380,7 +368,7 @@ class PointerWriteBackTest : public WindowInputTest,
 // event would be written back in turn. In a window the system pointer is left where it is.
 TEST_P(PointerWriteBackTest, FullScreenPutsThePointerBackInside) {
     const WriteBackCase &c = GetParam();
-    window_mode = c.mode;
+    shell.window_mode = c.mode;
     glfwSetCursorPos(test_window, 100, 100);
     mouse_pos_callback(c.x, c.y);
     double x = -1, y = -1;
@@ -402,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WriteBackCase> &i) { return std::string(i.param.name); });
 
 TEST_F(WindowInputTest, RegisteringReportsThePointerAndTheFocusAtOnce) {
-    window_mode = WINDOW_MODE_WINDOW;
+    shell.window_mode = WINDOW_MODE_WINDOW;
     glfwSetCursorPos(test_window, 123, 45);
     glfwFocusWindow(test_window);
     ASSERT_TRUE(poll_until([this] { return glfwGetWindowAttrib(test_window, GLFW_FOCUSED); }));
@@ -411,12 +399,12 @@ TEST_F(WindowInputTest, RegisteringReportsThePointerAndTheFocusAtOnce) {
     input_register_callbacks();
     EXPECT_EQ(mouse_x, 123.0f);
     EXPECT_EQ(mouse_y, 45.0f);
-    EXPECT_TRUE(window_focus.ever);
-    EXPECT_TRUE(window_focus.now);
+    EXPECT_TRUE(shell.focus.ever);
+    EXPECT_TRUE(shell.focus.now);
 }
 
 TEST_F(WindowInputTest, EventsFromTheWindowReachTheCallbacks) {
-    window_mode = WINDOW_MODE_WINDOW;
+    shell.window_mode = WINDOW_MODE_WINDOW;
     input_register_callbacks();
     const std::string id = window_id();
 
@@ -426,12 +414,12 @@ TEST_F(WindowInputTest, EventsFromTheWindowReachTheCallbacks) {
 
     // A press and its release: one step.
     xdotool("key --window " + id + " F2");
-    EXPECT_TRUE(poll_until([] { return volume != 150; }));
+    EXPECT_TRUE(poll_until([] { return shell.volume != 150; }));
     glfwWaitEventsTimeout(0.2);
-    EXPECT_EQ(volume, 153);
-    EXPECT_TRUE(key_repeat);
+    EXPECT_EQ(shell.volume, 153);
+    EXPECT_TRUE(shell.key_repeat);
     xdotool("key --window " + id + " F1 F1");
-    EXPECT_TRUE(poll_until([] { return volume == 147; })) << "volume " << volume;
+    EXPECT_TRUE(poll_until([] { return shell.volume == 147; })) << "volume " << shell.volume;
 
     // P, F11 and a press of the button, each kept for the next frame.
     ScreenInput seen = {};
@@ -458,7 +446,7 @@ TEST_F(WindowInputTest, EventsFromTheWindowReachTheCallbacks) {
 TEST_F(WindowInputTest, AnotherWindowTakingTheFocusIsKept) {
     input_register_callbacks();
     glfwFocusWindow(test_window);
-    ASSERT_TRUE(poll_until([] { return window_focus.now; }));
+    ASSERT_TRUE(poll_until([] { return shell.focus.now; }));
     GLFWwindow *other = glfwCreateWindow(200, 100, "Skerrow input test, other", nullptr, nullptr);
     ASSERT_NE(other, nullptr);
     glfwFocusWindow(other);
@@ -467,7 +455,7 @@ TEST_F(WindowInputTest, AnotherWindowTakingTheFocusIsKept) {
         lost = lost || input_frame().lost_focus;
         return lost;
     }));
-    EXPECT_FALSE(window_focus.now);
+    EXPECT_FALSE(shell.focus.now);
     glfwDestroyWindow(other);
 }
 

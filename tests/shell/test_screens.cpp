@@ -13,10 +13,10 @@
 
 #include "render/font.h"
 #include "render/screen.h"
-#include "shell/app.h"
 #include "shell/best.h"
-#include "shell/input.h"
+#include "shell/music.h"
 #include "shell/screens.h"
+#include "shell/shell.h"
 #include "tests/support/gl_context.h"
 #include "world/world.h"
 #include "world/world_draw.h"
@@ -115,7 +115,7 @@ class ScreensTest : public GlTest {
         out = std::make_unique<CapturedStdout>(dir + "/stdout");
         back_to_title();
         best_load();
-        volume = VOLUME_DEFAULT;
+        shell.volume = VOLUME_DEFAULT;
         mouse_x = 320;
         mouse_y = 240;
     }

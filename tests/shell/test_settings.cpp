@@ -12,7 +12,6 @@
 #include <utility>    // Required for: std::pair
 #include <vector>     // Required for: std::vector
 
-#include "shell/input.h"
 #include "shell/settings.h"
 #include "tests/support/as_player.h"
 #include "tests/support/files.h"
@@ -225,7 +224,7 @@ TEST_F(SettingsFileTest, RoundTripKeepsOtherKeysAndMakesTheFolders) {
     ASSERT_TRUE(write({42, false}));
     char text[SETTINGS_MAX_BYTES + 1];
     size_t length = 0;
-    ASSERT_EQ(settings_read_text(place.file, text, &length, &why), SETTINGS_READ_OK);
+    ASSERT_EQ(settings_read_text(place.file, text, &length, &why), STORED_READ_OK);
     Parsed p = parse(std::string(text, length));
     EXPECT_EQ(p.settings.volume, 42);
     EXPECT_FALSE(p.settings.fullscreen);
@@ -279,8 +278,8 @@ TEST_F(SettingsFileTest, WhatCannotBeReadIsNeverReplaced) {
         size_t length = 0;
         const char *why = "";
         auto attempt = [&] {
-            const bool read_bad =
-                settings_read_text(place.file, text, &length, &why) == SETTINGS_READ_BAD;
+            const StoredRead read = settings_read_text(place.file, text, &length, &why);
+            const bool read_bad = read == STORED_READ_TOO_LARGE || read == STORED_READ_FAILED;
             return read_bad && !write({9, false}) ? 0 : 1;
         };
         EXPECT_EQ(c.as_player ? in_child(attempt) : attempt(), 0) << "read or replaced";

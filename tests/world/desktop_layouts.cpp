@@ -13,7 +13,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: desktop_layouts RUNS\n");
         return 2;
     }
-    world_log_layout = true;
+    world_set_layout_log(true);
     for (int run = 0; run < runs; run++) {
         world_start_run(layout_seed_next());
     }

@@ -55,9 +55,9 @@ TEST(Layout, UsesFourDrawsPerPlanet) {
     for (int i = 0; i < 4 * (PLANET_COUNT - 1); i++) {
         rng_next();
     }
-    const uint32_t after_1016 = rng_state;
+    const uint32_t after_1016 = rng_state();
     lay_out(99);
-    EXPECT_EQ(rng_state, after_1016);
+    EXPECT_EQ(rng_state(), after_1016);
 }
 
 TEST(Layout, StartPlanetIsFixed) {

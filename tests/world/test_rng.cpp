@@ -11,7 +11,7 @@
 namespace {
 
 // Read during static initialisation, before any test can move the generator.
-const uint32_t state_at_program_start = rng_state;
+const uint32_t state_at_program_start = rng_state();
 
 TEST(Rng, StartStateAndFirstSteps) {
     EXPECT_EQ(state_at_program_start, 93186752u);
@@ -28,7 +28,7 @@ TEST(Rng, StartStateAndFirstSteps) {
     rng_seed(93186752u);
     for (const Step &step : steps) {
         const double r = rng_next();
-        EXPECT_EQ(rng_state, step.state);
+        EXPECT_EQ(rng_state(), step.state);
         EXPECT_DOUBLE_EQ(r, step.result);
     }
 }
@@ -36,7 +36,7 @@ TEST(Rng, StartStateAndFirstSteps) {
 TEST(Rng, SeedOneFirstStep) {
     rng_seed(1);
     const double r = rng_next();
-    EXPECT_EQ(rng_state, 1588635695u);
+    EXPECT_EQ(rng_state(), 1588635695u);
     EXPECT_DOUBLE_EQ(r, 0.3698830718289631);
 }
 
@@ -44,14 +44,14 @@ TEST(Rng, SeedZeroChangesNothing) {
     rng_seed(777u);
     rng_next();
     rng_next();
-    const uint32_t before = rng_state;
+    const uint32_t before = rng_state();
     const double without_call = rng_next();
 
     rng_seed(777u);
     rng_next();
     rng_next();
     rng_seed(0);
-    EXPECT_EQ(rng_state, before);
+    EXPECT_EQ(rng_state(), before);
     EXPECT_EQ(rng_next(), without_call);
 }
 
@@ -59,18 +59,18 @@ TEST(Rng, SeedZeroChangesNothing) {
 TEST(Rng, SeedOneEntersItsCycle) {
     rng_seed(1);
     std::unordered_map<uint32_t, int> seen;
-    seen[rng_state] = 0;
+    seen[rng_state()] = 0;
     int step = 0;
     int first_seen = -1;
     while (step < 1000000) {
         rng_next();
         step++;
-        const auto found = seen.find(rng_state);
+        const auto found = seen.find(rng_state());
         if (found != seen.end()) {
             first_seen = found->second;
             break;
         }
-        seen[rng_state] = step;
+        seen[rng_state()] = step;
     }
     ASSERT_GE(first_seen, 0) << "no repeat within a million steps";
     EXPECT_EQ(first_seen, 30975);
@@ -86,7 +86,7 @@ TEST(Rng, StatesFromMUpGiveOneAndMore) {
         for (uint32_t seed : seeds) {
             rng_seed(seed);
             const double r = rng_next();
-            ASSERT_EQ(rng_state, state);
+            ASSERT_EQ(rng_state(), state);
             EXPECT_GE(r, 1.0);
             EXPECT_DOUBLE_EQ(r, static_cast<double>(state) / RNG_M);
         }
