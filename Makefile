@@ -128,8 +128,10 @@ dist:
 ASAN_BUILD = build-asan
 SOAK_SECONDS ?= 600
 # Reports from system libraries are suppressed narrowly in these files; see their comments. The
-# asan test preset sets the same.
-SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=32 \
+# asan test preset sets the same. intercept_tls_get_addr=0: GCC 12's runtime takes some of the GL
+# driver's thread-local blocks for a header older glibc wrote before them, and its leak check
+# then dies reading a length that is not one ("Tracer caught signal 11"), after a test passed.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=32:intercept_tls_get_addr=0 \
     LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
