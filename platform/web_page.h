@@ -9,6 +9,9 @@ bool web_page_option(const char *name);
 // then.
 bool web_audio_waiting();
 
+// Whether the page's main pointer is a coarse one, a finger: the media query (pointer: coarse).
+bool web_pointer_coarse();
+
 // Keeps folder in the browser's storage (emscripten's IDBFS mounted there and filled from what
 // the browser keeps), then calls web_page_start(), which the program defines. Storage refused
 // (a private window): said once on the console, and the folder lives in memory only.

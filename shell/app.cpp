@@ -314,8 +314,7 @@ void app_frame() {
 }
 
 bool app_should_end() {
-    return stop_requested || glfwGetKey(shell.window, GLFW_KEY_ESCAPE) != GLFW_RELEASE ||
-           glfwWindowShouldClose(shell.window);
+    return stop_requested || input_escape() || glfwWindowShouldClose(shell.window);
 }
 
 bool app_paced_frame() {

@@ -15,7 +15,8 @@ void app_start_clock();
 // Draws and advances one frame: the clock and the title, the screens, the swap and the events.
 void app_frame();
 
-// Whether the program ends after this frame: a stop signal, Esc down, or the window closed.
+// Whether the program ends after this frame: a stop signal, Esc (down, or pressed for the frame
+// just drawn), or the window closed.
 bool app_should_end();
 
 // One frame of the paced loop: app_frame(), then, unless app_should_end(), a sleep on

@@ -99,7 +99,8 @@ static void title_frame(double dt, const ScreenInput &input) {
 
     begin_text();
     glColor3f(200.0f / 255.0f, 150.0f / 255.0f, 0.0f);
-    print_text(75, 300, "Press Space to play", 0);
+    const char *prompt = shell.screens.title_prompt;
+    print_text(75, 300, prompt != nullptr ? prompt : "Press Space to play", 0);
     if (best_value() > 0.0) {
         glColor3f(BEST_COLOUR[0], BEST_COLOUR[1], BEST_COLOUR[2]);
         char best[64];
@@ -109,18 +110,17 @@ static void title_frame(double dt, const ScreenInput &input) {
     const char *notice = shell.screens.title_notice;
     if (notice != nullptr) {
         glColor3f(200.0f / 255.0f, 150.0f / 255.0f, 0.0f);
-        print_text(centred_x(notice), NOTICE_LINE_Y, notice, 0);
+        print_text((TEXT_SPACE_WIDTH - text_width(notice)) / 2, NOTICE_LINE_Y, notice, 0);
     }
 
-    shell.screens.new_game_pending = input.space;
+    shell.screens.new_game_pending = input.space || input.play_press;
 }
 
-static void play_frame(double dt, const ScreenInput &input) {
-    if (input.escape) {
+static void play_frame(double dt, const ScreenInput &input, bool launch) {
+    if (input.escape || input.back) {
         shell.screens.screen = SCREEN_TITLE;
     }
-    // The button's state is read, not a click: holding it relaunches as soon as a planet catches.
-    if (shell.screens.launch_held) {
+    if (launch) {
         world_launch(mouse_x, mouse_y);
     }
     // However long the pause, the run goes on by one ordinary step.
@@ -179,7 +179,7 @@ static void play_frame(double dt, const ScreenInput &input) {
 // in the focused window goes on with it.
 static void paused_frame(const ScreenInput &input, bool paused_before) {
     if (paused_before) {
-        if (input.escape) {
+        if (input.escape || input.back) {
             end_pause(SCREEN_TITLE);
         } else if (input.pause_key || input.press) {
             end_pause(SCREEN_PLAY);
@@ -226,11 +226,18 @@ void screens_set_title_notice(const char *text) {
     shell.screens.title_notice = text;
 }
 
+void screens_set_title_prompt(const char *text) {
+    shell.screens.title_prompt = text;
+}
+
 void screens_frame(double dt, const ScreenInput &input) {
     const bool paused_before = shell.screens.screen == SCREEN_PAUSED;
-    // A press during a pause only ends it; one that gave the window its focus is no press.
-    shell.screens.launch_held =
-        input.button && (shell.screens.launch_held || (input.press && !paused_before));
+    // A press launches in its frame, however short it was; held from such a press, the button
+    // launches again as soon as a planet catches. A press during a pause only ends it; one that
+    // gave the window its focus is no press.
+    const bool pressed = input.press && !paused_before;
+    const bool launch = pressed || (shell.screens.launch_held && input.button);
+    shell.screens.launch_held = input.button && launch;
     if (shell.screens.new_game_pending) {
         start_new_game();
     }
@@ -241,7 +248,7 @@ void screens_frame(double dt, const ScreenInput &input) {
         title_frame(dt, input);
     }
     if (shell.screens.screen == SCREEN_PLAY) {
-        play_frame(dt, input);
+        play_frame(dt, input, launch);
     }
     if (shell.screens.screen == SCREEN_PAUSED) {
         paused_frame(input, paused_before);

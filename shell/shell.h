@@ -3,6 +3,7 @@
 // the screens; with the rules that read nothing but the record.
 #pragma once
 
+#include "platform/gamepad.h"
 #include "platform/sound.h"
 #include "render/screen.h"
 #include "render/sprite.h"
@@ -35,16 +36,22 @@ enum GameScreen {
     SCREEN_PAUSED = 6,
 };
 
-// Everything the screens read of the keyboard, the mouse and the window in one frame. The frame
-// loop fills it from the window (input_frame()); the tests fill it themselves.
+// Everything the screens read of the keyboard, the mouse, touch, the gamepad and the window in
+// one frame. The frame loop fills it from the window (input_frame()); the tests fill it
+// themselves. A press made since the previous frame counts in this one, however short it was,
+// and in no later one.
 struct ScreenInput {
-    bool space;      // Space is down
-    bool escape;     // Esc is down
-    bool button;     // the left mouse button is down
-    bool press;      // the left button went down since the previous frame; the press that gave
-                     // the window its focus is none
-    bool pause_key;  // P went down since the previous frame
-    bool lost_focus; // the window lost the focus it had, or was iconified, since the previous frame
+    bool space;      // Space is down, or went down since the previous frame
+    bool escape;     // Esc is down, or went down since the previous frame
+    bool button;     // the left mouse button (a touch in the page) or the pad's A is down
+    bool press;      // the left button or the pad's A went down since the previous frame; the
+                     // press that gave the window its focus is none
+    bool pause_key;  // P or the pad's Start went down since the previous frame
+    bool lost_focus; // the window lost the focus it had, or was iconified, since the previous
+                     // frame
+    bool play_press; // a touch began or the pad's A went down since the previous frame: on the
+                     // title they start a run as Space does
+    bool back;       // the pad's Back is down: it ends a run as Esc does, never the program
 };
 
 // The window's focus as its events told it: whether it has had the focus at all, whether it has
@@ -92,6 +99,15 @@ struct FrameClock {
     double next_due = 0.0;
 };
 
+// The gamepad as the frames read it: the reader (a test puts one of its own), the previous
+// frame's reading, the pointer's motion short of a whole pixel, and a held shoulder's repeat.
+struct PadInput {
+    bool (*read)(GamepadState *state) = gamepad_read;
+    GamepadState before = {};
+    float rest_x = 0.0f, rest_y = 0.0f;
+    double repeat_in = 0.0; // seconds until a held shoulder steps the volume again
+};
+
 // The screens' state machine and what its texts need.
 struct ScreensState {
     GameScreen screen = SCREEN_TITLE;
@@ -114,6 +130,8 @@ struct ScreensState {
     // A play frame printed the satellite's line, which ends in a carriage return, and no line
     // has ended it since.
     bool debug_line_open = false;
+    // The title's prompt in place of "Press Space to play", or null for that.
+    const char *title_prompt = nullptr;
 };
 
 // Everything the shell keeps between frames. Nothing resets it while the program runs; a test
@@ -148,6 +166,11 @@ struct Shell {
     // The presses and focus losses the callbacks kept since the previous frame; input_frame()
     // hands them over and clears them.
     ScreenInput kept = {};
+    // Esc as the frame just drawn saw it, written by input_frame(); the frame loop's end test
+    // reads it, so an Esc too short for the keyboard's state still ends the program.
+    bool frame_escape = false;
+    // Written by input_frame() from the pad's reader.
+    PadInput pad;
     // Set by key_callback() on F11 or Alt+Enter, taken by input_take_mode_switch(): the frame
     // loop switches outside the callbacks.
     bool mode_switch_asked = false;

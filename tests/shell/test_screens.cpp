@@ -2,6 +2,8 @@
 // into a real GL context: title, play, lost, the pause, Esc, the launch rules and the best run.
 #include <gtest/gtest.h>
 
+#include <algorithm>  // Required for: std::min, std::max
+#include <cmath>      // Required for: std::fabs, std::lround
 #include <cstdio>     // Required for: std::fflush, std::fopen, std::fread
 #include <cstdlib>    // Required for: setenv, unsetenv, mkdtemp
 #include <cstring>    // Required for: std::memcmp
@@ -10,10 +12,13 @@
 #include <fcntl.h>    // Required for: open
 #include <string>     // Required for: std::string
 #include <unistd.h>   // Required for: dup, dup2, close
+#include <vector>     // Required for: std::vector
 
+#include "platform/gamepad.h"
 #include "render/font.h"
 #include "render/screen.h"
 #include "shell/best.h"
+#include "shell/input.h"
 #include "shell/music.h"
 #include "shell/screens.h"
 #include "shell/shell.h"
@@ -66,6 +71,89 @@ class CapturedStdout {
     int fd_;
 };
 
+// The pad the tests hold, connected throughout.
+GamepadState test_pad = {};
+
+bool read_test_pad(GamepadState *state) {
+    *state = test_pad;
+    return true;
+}
+
+// A line of text a frame drew: its characters, its first glyph's lower-left corner in the text
+// space, and its colour.
+struct DrawnLine {
+    std::string text;
+    float x, y;
+    float r, g, b;
+};
+
+// The text space is 1024 x 768 on the 640 x 480 picture: 0.625 pixels a unit both ways.
+constexpr float TEXT_UNIT = 640.0f / 1024.0f;
+
+// The lines of text in a capture: glyph quads (a sixteenth of the sheet each way, two triangles
+// each) read back into characters by the cell they show, glyphs 28 units apart on one line.
+std::vector<DrawnLine> drawn_lines(const std::vector<FeedbackItem> &items) {
+    std::vector<FeedbackItem> polygons;
+    for (const FeedbackItem &item : items) {
+        if (item.kind == FeedbackItem::POLYGON) {
+            polygons.push_back(item);
+        }
+    }
+    std::vector<DrawnLine> lines;
+    float last_x = 0.0f;
+    for (size_t i = 0; i + 1 < polygons.size(); i += 2) {
+        float s0 = 1e9f, s1 = -1e9f, t0 = 1e9f, t1 = -1e9f;
+        for (size_t k = i; k <= i + 1; k++) {
+            for (const FeedbackVertex &v : polygons[k].vertices) {
+                s0 = std::min(s0, v.s);
+                s1 = std::max(s1, v.s);
+                t0 = std::min(t0, v.t);
+                t1 = std::max(t1, v.t);
+            }
+        }
+        const FeedbackBounds b = feedback_polygon_bounds({polygons[i], polygons[i + 1]});
+        const bool glyph = std::fabs(s1 - s0 - 1.0f / 16) < 1e-4f &&
+                           std::fabs(t1 - t0 - 1.0f / 16) < 1e-4f &&
+                           std::fabs(b.max_x - b.min_x - 32 * TEXT_UNIT) < 1e-2f;
+        if (!glyph) {
+            continue;
+        }
+        const int cell = static_cast<int>(std::lround((1.0f - t1) * 16)) * 16 +
+                         static_cast<int>(std::lround(s0 * 16));
+        const char c = static_cast<char>(cell % 128 + 32);
+        const float x = b.min_x / TEXT_UNIT;
+        const float y = b.min_y / TEXT_UNIT;
+        if (lines.empty() || std::fabs(lines.back().y - y) > 0.01f ||
+            std::fabs(x - last_x - 28.0f) > 0.01f) {
+            const FeedbackVertex &v = polygons[i].vertices[0];
+            lines.push_back({"", x, y, v.r, v.g, v.b});
+        }
+        lines.back().text += c;
+        last_x = x;
+    }
+    return lines;
+}
+
+// The line drawn with this text, or null.
+const DrawnLine *line_of(const std::vector<DrawnLine> &lines, const std::string &text) {
+    for (const DrawnLine &line : lines) {
+        if (line.text == text) {
+            return &line;
+        }
+    }
+    return nullptr;
+}
+
+// The texts as one string, for a failure's message.
+std::string all_text(const std::vector<DrawnLine> &lines) {
+    std::string out;
+    for (const DrawnLine &line : lines) {
+        out += "\n  \"" + line.text + "\" at " + std::to_string(line.x) + ", " +
+               std::to_string(line.y);
+    }
+    return out;
+}
+
 bool same_world(const World &a, const World &b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -116,6 +204,10 @@ class ScreensTest : public GlTest {
         back_to_title();
         best_load();
         shell.volume = VOLUME_DEFAULT;
+        shell.pad = PadInput{};
+        shell.pad.read = read_test_pad;
+        test_pad = {};
+        shell.clock.frame_time = FRAME;
         mouse_x = 320;
         mouse_y = 240;
     }
@@ -130,6 +222,11 @@ class ScreensTest : public GlTest {
     // One frame of screen work with this input.
     void frame(const ScreenInput &input, double dt = FRAME) {
         out->run([&] { screens_frame(dt, input); });
+    }
+
+    // One frame of screen work with this input, and the lines of text it drew.
+    std::vector<DrawnLine> frame_lines(const ScreenInput &input) {
+        return drawn_lines(feedback_capture([&] { frame(input); }));
     }
 
     void end_debug_line() {
@@ -289,9 +386,8 @@ TEST_F(ScreensTest, EscapeEndsTheRunFromPlayAndFromThePause) {
 
 struct LaunchCase {
     const char *name;
-    ScreenInput before; // the frame before, circling
-    ScreenInput now;    // the frame that may launch
-    bool launched;
+    std::vector<ScreenInput> frames; // from circling
+    int launched_in;                 // the frame that launches, -1 for none
 };
 
 class ScreensLaunchTest : public ScreensTest, public testing::WithParamInterface<LaunchCase> {};
@@ -301,22 +397,26 @@ TEST_P(ScreensLaunchTest, LaunchesOnAPressInTheFocusedWindow) {
     start_circling();
     mouse_x = 600;
     mouse_y = 100;
-    frame(c.before);
-    ASSERT_NE(world.orbit_planet, -1);
-    frame(c.now);
-    EXPECT_EQ(world.orbit_planet == -1, c.launched);
+    int launched_in = -1;
+    for (size_t i = 0; i < c.frames.size() && launched_in == -1; i++) {
+        frame(c.frames[i]);
+        if (world.orbit_planet == -1) {
+            launched_in = static_cast<int>(i);
+        }
+    }
+    EXPECT_EQ(launched_in, c.launched_in);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, ScreensLaunchTest,
     testing::Values(
-        LaunchCase{"press", {}, pressed(true, true), true},
-        LaunchCase{"held_from_a_press", pressed(true, false), pressed(false, true), false},
+        LaunchCase{"press", {pressed(true, true)}, 0},
+        // A click too short for a frame to see the button down: its press still counts.
+        LaunchCase{"press_released", {pressed(true, false)}, 0},
+        LaunchCase{"held_from_a_press", {pressed(true, false), pressed(false, true)}, 0},
         // The press that gave the window its focus: the button down, no press.
-        LaunchCase{"focusing_press", {}, pressed(false, true), false},
-        LaunchCase{"focusing_press_held", pressed(false, true), pressed(false, true), false},
-        // A click too short for a frame to see the button down.
-        LaunchCase{"press_released", {}, pressed(true, false), false}),
+        LaunchCase{"focusing_press", {{}, pressed(false, true)}, -1},
+        LaunchCase{"focusing_press_held", {pressed(false, true), pressed(false, true)}, -1}),
     [](const testing::TestParamInfo<LaunchCase> &i) { return std::string(i.param.name); });
 
 // Held from a press, the button launches again whenever a planet has caught the satellite: each
@@ -394,6 +494,123 @@ TEST_F(ScreensTest, TheFramesLineIsEndedBeforeOtherLines) {
     const size_t ended = text.size();
     end_debug_line();
     EXPECT_EQ(out->text().size(), ended);
+}
+
+// ----------------------------------------------------------------------------------------------
+// What starts and ends a run besides the keys: a tap, the pad's A and Back.
+// ----------------------------------------------------------------------------------------------
+
+ScreenInput play_press() {
+    ScreenInput input = {};
+    input.play_press = true;
+    return input;
+}
+
+ScreenInput back() {
+    ScreenInput input = {};
+    input.back = true;
+    return input;
+}
+
+struct StartCase {
+    const char *name;
+    ScreenInput input;
+    bool starts;
+};
+
+class ScreensStartTest : public ScreensTest, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(ScreensStartTest, StartsARunFromTheTitle) {
+    frame(GetParam().input);
+    frame({});
+    EXPECT_EQ(screens_current() == SCREEN_PLAY, GetParam().starts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ScreensStartTest,
+                         testing::Values(StartCase{"tap_or_a", play_press(), true},
+                                         // A click is no start: the title asks for Space.
+                                         StartCase{"click", pressed(true, true), false},
+                                         StartCase{"back", back(), false},
+                                         StartCase{"pause", pause_key(), false}),
+                         [](const testing::TestParamInfo<StartCase> &i) {
+                             return std::string(i.param.name);
+                         });
+
+// The pad's Back ends a run from play and from the pause, as Esc does.
+TEST_F(ScreensTest, BackEndsTheRunFromPlayAndFromThePause) {
+    start_circling();
+    frame(back());
+    EXPECT_EQ(screens_current(), SCREEN_TITLE);
+    start_circling();
+    frame(pause_key());
+    frame(back());
+    EXPECT_EQ(screens_current(), SCREEN_TITLE);
+}
+
+// A press counts in its own frame only: one made in free flight is not kept for the capture
+// after it, nor Space on the lost screen for the title after it.
+TEST_F(ScreensTest, APressIsNotCarriedIntoALaterFrame) {
+    start_run();
+    ASSERT_EQ(world.orbit_planet, -1) << "the run starts falling";
+    frame(pressed(true, false));
+    ASSERT_TRUE(frames_until([] { return world.orbit_planet != -1; }));
+    frame({});
+    EXPECT_NE(world.orbit_planet, -1) << "a press from the fall launched at the capture";
+
+    launch_into_the_void();
+    ASSERT_EQ(screens_current(), SCREEN_LOST);
+    ScreenInput space = {};
+    space.space = true;
+    frame(space);
+    ASSERT_TRUE(frames_until([] { return screens_current() != SCREEN_LOST; }));
+    frame({});
+    frame({});
+    EXPECT_EQ(screens_current(), SCREEN_TITLE) << "Space on the lost screen started a run";
+}
+
+// The pad through its reader, as input_frame() gives the screens each frame: A starts a run,
+// launches while the satellite circles, and held relaunches at each capture, as the button does.
+TEST_F(ScreensTest, ThePadsAStartsLaunchesAndRelaunches) {
+    auto pad_frame = [this](bool a) {
+        test_pad.buttons[GAMEPAD_SOUTH] = a;
+        frame(input_frame());
+    };
+    pad_frame(true);
+    pad_frame(false);
+    ASSERT_EQ(screens_current(), SCREEN_PLAY);
+    for (int i = 0; i < MANY_FRAMES && world.orbit_planet == -1; i++) {
+        pad_frame(false);
+    }
+    ASSERT_NE(world.orbit_planet, -1);
+    // Held, A launches at once and again whenever a planet has caught the satellite: each frame
+    // is the launch rule, then the step, as the world's own rules make them.
+    int captures = 0;
+    for (int i = 0; i < 150 && screens_current() == SCREEN_PLAY; i++) {
+        const World before = world;
+        captures += world.orbit_planet != -1 ? 1 : 0;
+        out->run([] {
+            world_launch(mouse_x, mouse_y);
+            world_step(static_cast<float>(FRAME));
+        });
+        const World expected = world;
+        world = before;
+        pad_frame(true);
+        ASSERT_TRUE(same_world(world, expected)) << "frame " << i;
+    }
+    EXPECT_GT(captures, 1) << "no capture to launch again from";
+}
+
+// On a touch screen the page asks for a tap in place of Space.
+TEST_F(ScreensTest, TheTitlesPromptCanBeAnother) {
+    screens_set_title_prompt("Tap to play");
+    std::vector<DrawnLine> lines = frame_lines({});
+    screens_set_title_prompt(nullptr);
+    const DrawnLine *prompt = line_of(lines, "Tap to play");
+    ASSERT_NE(prompt, nullptr) << all_text(lines);
+    EXPECT_EQ(prompt->x, 75.0f);
+    EXPECT_EQ(prompt->y, 300.0f);
+    EXPECT_EQ(line_of(lines, "Press Space to play"), nullptr);
+    EXPECT_NE(line_of(frame_lines({}), "Press Space to play"), nullptr);
 }
 
 } // namespace
