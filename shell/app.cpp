@@ -213,6 +213,7 @@ bool app_start(const Options &options, int *status) {
 
     const Settings kept = settings_load();
     shell.volume = kept.volume;
+    shell.hinted = kept.hinted;
 
     // Before the question: without a display there is nothing to ask it on (a desktop without
     // X would show it through another program, then have no window to open).

@@ -205,20 +205,24 @@ void best_run_show(float shown) {
     }
 }
 
-void best_run_end() {
+float best_run_peak() {
+    return run_peak;
+}
+
+bool best_run_end() {
     if (!run_open) {
-        return;
+        return false;
     }
     run_open = false;
     // Only a flight above the top planet goes past the column; the file must still read back.
     const double peak = run_peak > best_max() ? best_max() : run_peak;
     const double result = shown_figure(peak);
     if (!(result > best)) {
-        return;
+        return false;
     }
     best = result;
     if (!place_found) {
-        return;
+        return true;
     }
     const char *why = "";
     double stored = result;
@@ -230,10 +234,11 @@ void best_run_end() {
                 place.file, why);
             store_fault_said = true;
         }
-        return;
+        return true;
     }
     // Another copy of the game may have stored more meanwhile: the title shows the higher.
     best = stored > result ? stored : result;
+    return true;
 }
 
 void best_run_keep() {

@@ -66,8 +66,12 @@ void best_run_show(float shown);
 // and is stored now, and the run goes on as it was.
 void best_run_keep();
 
+// The highest distance the current run (or the last one) has shown.
+float best_run_peak();
+
 // The run ended (loss, a return to the title, or the program ending during it): a peak above the
 // best is stored with best_store, and the best becomes the higher of the peak and what the file
 // held; a peak that cannot be stored is kept as the best until the program ends, and why is said
-// once on stderr. Does nothing when no run is open.
-void best_run_end();
+// once on stderr. True when the peak beat the best held before; false, doing nothing, when no
+// run is open.
+bool best_run_end();

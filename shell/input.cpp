@@ -89,7 +89,8 @@ static int whole_pixels(float speed, double dt, float *rest) {
 }
 
 // The shoulders step the volume once a press and again while held; with both held they cancel.
-static void pad_volume(const GamepadState &now, const GamepadState &before, double dt) {
+// True when they stepped it.
+static bool pad_volume(const GamepadState &now, const GamepadState &before, double dt) {
     PadInput &pad = shell.pad;
     const bool left = now.buttons[GAMEPAD_LEFT_SHOULDER];
     const bool right = now.buttons[GAMEPAD_RIGHT_SHOULDER];
@@ -98,15 +99,18 @@ static void pad_volume(const GamepadState &now, const GamepadState &before, doub
     if (left_down || right_down) {
         step_volume(VOLUME_STEP * ((right_down ? 1 : 0) - (left_down ? 1 : 0)));
         pad.repeat_in = PAD_REPEAT_DELAY;
-        return;
+        return true;
     }
     if (left == right) {
-        return;
+        return false;
     }
     pad.repeat_in -= dt;
+    bool stepped = false;
     for (; pad.repeat_in <= 0.0; pad.repeat_in += PAD_REPEAT_INTERVAL) {
         step_volume(right ? VOLUME_STEP : -VOLUME_STEP);
+        stepped = true;
     }
+    return stepped;
 }
 
 // The pad's part of a frame's input: A as the left button (and on the title as Space), Start as
@@ -124,13 +128,20 @@ static void pad_frame(ScreenInput *input, double dt) {
     input->pause_key =
         input->pause_key || (now.buttons[GAMEPAD_START] && !before.buttons[GAMEPAD_START]);
     input->back = now.buttons[GAMEPAD_BACK];
-    pad_volume(now, before, dt);
+    input->volume_step = pad_volume(now, before, dt) || input->volume_step;
 
     const int dx = whole_pixels(stick_speed(now.stick_x), dt, &pad.rest_x);
     const int dy = whole_pixels(stick_speed(now.stick_y), dt, &pad.rest_y);
     if (dx != 0 || dy != 0) {
         mouse_x = static_cast<float>(clamp_int(static_cast<int>(mouse_x) + dx, 0, window_width));
         mouse_y = static_cast<float>(clamp_int(static_cast<int>(mouse_y) + dy, 0, window_height));
+    }
+    bool used = stick_speed(now.stick_x) != 0.0f || stick_speed(now.stick_y) != 0.0f;
+    for (int b = 0; b < GAMEPAD_BUTTON_COUNT; b++) {
+        used = used || (now.buttons[b] && !before.buttons[b]);
+    }
+    if (used) {
+        shell.aiming = AIM_PAD;
     }
     pad.before = now;
 }
@@ -174,10 +185,9 @@ void key_callback(int key, int action, int mods) {
         return;
     }
     shell.key_repeat = true;
-    if (key == GLFW_KEY_F1) {
-        step_volume(-VOLUME_STEP);
-    } else if (key == GLFW_KEY_F2) {
-        step_volume(VOLUME_STEP);
+    if (key == GLFW_KEY_F1 || key == GLFW_KEY_F2) {
+        step_volume(key == GLFW_KEY_F1 ? -VOLUME_STEP : VOLUME_STEP);
+        shell.kept.volume_step = true;
     }
 }
 
@@ -243,6 +253,7 @@ bool input_key_pressed() {
 void input_touch(double x, double y, bool began) {
     const PointerPoint p = map_pointer(x, y);
     mouse_pos_callback(p.x, p.y);
+    shell.aiming = AIM_TOUCH;
     if (began) {
         shell.kept.play_press = true;
     }
@@ -262,6 +273,9 @@ void mouse_pos_callback(int x, int y) {
     // Both ends are included: the pointer past the right edge reads 640, not 639.
     const int cx = clamp_int(x, 0, window_width);
     const int cy = clamp_int(y, 0, window_height);
+    if (static_cast<float>(cx) != mouse_x || static_cast<float>(cy) != mouse_y) {
+        shell.aiming = AIM_MOUSE;
+    }
     mouse_x = static_cast<float>(cx);
     mouse_y = static_cast<float>(cy);
     // In full screen the pointer is hidden; putting it back on the picture when it strays onto

@@ -116,6 +116,11 @@ static bool append_mode(char *out, size_t out_size, size_t *length, bool fullscr
     return append(out, out_size, length, line, static_cast<size_t>(n));
 }
 
+static bool append_hinted(char *out, size_t out_size, size_t *length, bool hinted) {
+    const char *line = hinted ? "hinted=1\n" : "hinted=0\n";
+    return append(out, out_size, length, line, std::strlen(line));
+}
+
 // Whether a read gave what the file holds: its text, or nothing at all for a missing file.
 static bool read_what_is_stored(StoredRead read) {
     return read == STORED_READ_OK || read == STORED_READ_MISSING;
@@ -159,7 +164,7 @@ static void say_damaged_line(int line, const char *why, void *) {
 // ----------------------------------------------------------------------------------------------
 
 Settings settings_defaults() {
-    return {VOLUME_DEFAULT, true};
+    return {VOLUME_DEFAULT, true, false};
 }
 
 bool settings_place(SettingsPlace *where, const char **why) {
@@ -204,6 +209,13 @@ void settings_parse(const char *text, size_t length, Settings *settings, Setting
                               defaults.fullscreen ? MODE_FULLSCREEN : MODE_WINDOW);
                 report(number, why, context);
             }
+        } else if (line_has_key(line, "hinted")) {
+            if (value_is(line, "1") || value_is(line, "0")) {
+                settings->hinted = value_is(line, "1");
+            } else {
+                settings->hinted = defaults.hinted;
+                report(number, "hinted is neither 1 nor 0; it is 0", context);
+            }
         }
     }
 }
@@ -213,6 +225,7 @@ size_t settings_format(const char *stored, size_t stored_length, const Settings 
     size_t length = 0;
     bool volume_written = false;
     bool mode_written = false;
+    bool hinted_written = false;
     bool fits = true;
     size_t at = 0;
     Line line;
@@ -226,6 +239,9 @@ size_t settings_format(const char *stored, size_t stored_length, const Settings 
         } else if (line_has_key(line, "mode")) {
             fits = mode_written || append_mode(out, out_size, &length, settings.fullscreen);
             mode_written = true;
+        } else if (line_has_key(line, "hinted")) {
+            fits = hinted_written || append_hinted(out, out_size, &length, settings.hinted);
+            hinted_written = true;
         } else {
             fits = append(out, out_size, &length, line.start, line.length) &&
                    append(out, out_size, &length, "\n", 1);
@@ -233,6 +249,8 @@ size_t settings_format(const char *stored, size_t stored_length, const Settings 
     }
     fits = fits && (volume_written || append_volume(out, out_size, &length, settings.volume));
     fits = fits && (mode_written || append_mode(out, out_size, &length, settings.fullscreen));
+    fits = fits && (hinted_written || !settings.hinted ||
+                    append_hinted(out, out_size, &length, settings.hinted));
     return fits ? length : 0;
 }
 

@@ -1,6 +1,7 @@
 // The player's settings, kept between runs of the program in $XDG_CONFIG_HOME/skerrow/settings
-// (or ~/.config/skerrow/settings): one key=value a line, volume=N (0 to 255) and
-// mode=window or mode=fullscreen; lines of other keys are kept as they are.
+// (or ~/.config/skerrow/settings): one key=value a line, volume=N (0 to 255), mode=window or
+// mode=fullscreen, and hinted=1 once the player has launched the satellite (hinted=0 before);
+// lines of other keys are kept as they are.
 #pragma once
 
 #include "shell/stored_file.h"
@@ -16,8 +17,9 @@ constexpr int VOLUME_DEFAULT = 150;
 constexpr int VOLUME_MAX = 255;
 
 struct Settings {
-    int volume;      // the music's volume, 0 to 255
-    bool fullscreen; // full screen, else a window
+    int volume;          // the music's volume, 0 to 255
+    bool fullscreen;     // full screen, else a window
+    bool hinted = false; // the player has launched once: the hints of a first run are done
 };
 
 // Where the settings are kept. Only the folder's first base_length characters must exist
@@ -32,7 +34,7 @@ struct SettingsPlace {
 // Told of a damaged line: its number (from 1) and what is wrong with it.
 typedef void (*SettingsReport)(int line, const char *why, void *context);
 
-// The settings a missing file gives: the starting volume, full screen.
+// The settings a missing file gives: the starting volume, full screen, not hinted.
 Settings settings_defaults();
 
 // Finds the place from XDG_CONFIG_HOME (when absolute) or HOME; false, with *why, when neither
@@ -52,7 +54,8 @@ void settings_parse(const char *text, size_t length, Settings *settings, Setting
 
 // Writes into out (out_size bytes) the file that keeps settings: the stored text's lines of other
 // keys as they are, in their places, one line of each known key where it stood first (at the
-// end when it was not there); no damaged lines. Returns the length, or 0 when out is too small.
+// end when it was not there, except hinted, which a player not yet hinted has no line of); no
+// damaged lines. Returns the length, or 0 when out is too small.
 size_t settings_format(const char *stored, size_t stored_length, const Settings &settings,
                        char *out, size_t out_size);
 

@@ -37,5 +37,5 @@ double bound_frame_time(double elapsed) {
 }
 
 void shell_keep_settings() {
-    settings_save({shell.volume, shell.window_mode == WINDOW_MODE_FULLSCREEN});
+    settings_save({shell.volume, shell.window_mode == WINDOW_MODE_FULLSCREEN, shell.hinted});
 }

@@ -36,22 +36,26 @@ enum GameScreen {
     SCREEN_PAUSED = 6,
 };
 
+// What the player aims with, as last used: the hints name its controls.
+enum AimDevice { AIM_MOUSE, AIM_TOUCH, AIM_PAD };
+
 // Everything the screens read of the keyboard, the mouse, touch, the gamepad and the window in
 // one frame. The frame loop fills it from the window (input_frame()); the tests fill it
 // themselves. A press made since the previous frame counts in this one, however short it was,
 // and in no later one.
 struct ScreenInput {
-    bool space;      // Space is down, or went down since the previous frame
-    bool escape;     // Esc is down, or went down since the previous frame
-    bool button;     // the left mouse button (a touch in the page) or the pad's A is down
-    bool press;      // the left button or the pad's A went down since the previous frame; the
-                     // press that gave the window its focus is none
-    bool pause_key;  // P or the pad's Start went down since the previous frame
-    bool lost_focus; // the window lost the focus it had, or was iconified, since the previous
-                     // frame
-    bool play_press; // a touch began or the pad's A went down since the previous frame: on the
-                     // title they start a run as Space does
-    bool back;       // the pad's Back is down: it ends a run as Esc does, never the program
+    bool space;       // Space is down, or went down since the previous frame
+    bool escape;      // Esc is down, or went down since the previous frame
+    bool button;      // the left mouse button (a touch in the page) or the pad's A is down
+    bool press;       // the left button or the pad's A went down since the previous frame; the
+                      // press that gave the window its focus is none
+    bool pause_key;   // P or the pad's Start went down since the previous frame
+    bool lost_focus;  // the window lost the focus it had, or was iconified, since the previous
+                      // frame
+    bool play_press;  // a touch began or the pad's A went down since the previous frame: on the
+                      // title they start a run as Space does
+    bool back;        // the pad's Back is down: it ends a run as Esc does, never the program
+    bool volume_step; // F1, F2 or a shoulder stepped the volume since the previous frame
 };
 
 // The window's focus as its events told it: whether it has had the focus at all, whether it has
@@ -108,6 +112,12 @@ struct PadInput {
     double repeat_in = 0.0; // seconds until a held shoulder steps the volume again
 };
 
+// What the lost screen tells of the run it ends.
+struct RunResult {
+    float peak;    // the highest distance the run showed
+    bool new_best; // it beat the best held before it ended
+};
+
 // The screens' state machine and what its texts need.
 struct ScreensState {
     GameScreen screen = SCREEN_TITLE;
@@ -132,6 +142,10 @@ struct ScreensState {
     bool debug_line_open = false;
     // The title's prompt in place of "Press Space to play", or null for that.
     const char *title_prompt = nullptr;
+    // Seconds of frame time the volume bar still shows for; set by a step of the volume.
+    float volume_shown = 0.0f;
+    // The run the lost screen shows; written when a run ends.
+    RunResult result = {0.0f, false};
 };
 
 // Everything the shell keeps between frames. Nothing resets it while the program runs; a test
@@ -171,6 +185,11 @@ struct Shell {
     bool frame_escape = false;
     // Written by input_frame() from the pad's reader.
     PadInput pad;
+    // Written by the pointer's, the touch's and the pad's input when each is used.
+    AimDevice aiming = AIM_MOUSE;
+    // The player has launched the satellite once, ever: the kept setting, written by
+    // app_start(), then by the screens at the first launch.
+    bool hinted = false;
     // Set by key_callback() on F11 or Alt+Enter, taken by input_take_mode_switch(): the frame
     // loop switches outside the callbacks.
     bool mode_switch_asked = false;
@@ -192,5 +211,6 @@ extern Shell shell;
 // frame: the elapsed time, at most MAX_FRAME_TIME.
 double bound_frame_time(double elapsed);
 
-// Keeps the volume and the mode the game is in now for the next run of the program.
+// Keeps the volume, the mode the game is in now and whether the player was hinted for the next
+// run of the program.
 void shell_keep_settings();

@@ -1,7 +1,7 @@
 # Presses as a touchpad's tap or xdotool make them, the press and its release at once, under
 # openbox: an instant Space starts a run, one on the lost screen is not kept for the title after
 # it, an instant click launches the satellite each time it circles, and an instant Esc during
-# play ends the run and the program with status 0.
+# play ends the run and the program with status 0, the first launch kept in the settings.
 source "$(dirname "$0")/lib.sh"
 
 game_copy
@@ -80,4 +80,6 @@ xdotool key Escape
 wait_exit 10
 [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS after an instant Esc"
 check_log_ends_with_newline
+grep -qx 'hinted=1' "$XDG_CONFIG_HOME/skerrow/settings" ||
+    fail "the first launch was not kept: $(cat "$XDG_CONFIG_HOME/skerrow/settings")"
 pass "$launches instant clicks launched"

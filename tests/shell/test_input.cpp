@@ -281,11 +281,25 @@ TEST_F(InputTest, ATouchMovesThePointerThere) {
     input_touch(300.6, 200.2, true);
     EXPECT_EQ(mouse_x, 300.0f);
     EXPECT_EQ(mouse_y, 200.0f);
+    EXPECT_EQ(shell.aiming, AIM_TOUCH);
     EXPECT_TRUE(input_frame().play_press);
     input_touch(900.0, -40.0, false);
     EXPECT_EQ(mouse_x, 640.0f);
     EXPECT_EQ(mouse_y, 0.0f);
     EXPECT_FALSE(input_frame().play_press);
+    // The mouse moved takes the aim back; its report of the same point does not.
+    mouse_pos_callback(640, 0);
+    EXPECT_EQ(shell.aiming, AIM_TOUCH);
+    mouse_pos_callback(100, 100);
+    EXPECT_EQ(shell.aiming, AIM_MOUSE);
+}
+
+TEST_F(InputTest, AVolumeStepIsShownInTheNextFrameOnly) {
+    key_callback(GLFW_KEY_F2, PRESS, 0);
+    EXPECT_TRUE(input_frame().volume_step);
+    EXPECT_FALSE(input_frame().volume_step);
+    key_callback(GLFW_KEY_F1, RELEASE, 0);
+    EXPECT_FALSE(input_frame().volume_step);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -378,6 +392,8 @@ TEST_P(PadStickTest, MovesThePointerInWholePixels) {
     }
     EXPECT_NEAR(mouse_x, c.to_x, 1.0f);
     EXPECT_NEAR(mouse_y, c.to_y, 1.0f);
+    const bool moved = c.to_x != c.from_x || c.to_y != c.from_y;
+    EXPECT_EQ(shell.aiming, moved ? AIM_PAD : AIM_MOUSE);
 }
 
 // 640 pixels a second at full deflection, over frames of 1/30 s.
@@ -400,23 +416,26 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InputTest, TheShouldersStepTheVolume) {
     test_pad_connected = true;
     auto frames = [](int n, bool left, bool right) {
+        bool shown = false;
         for (int i = 0; i < n; i++) {
             test_pad.buttons[GAMEPAD_LEFT_SHOULDER] = left;
             test_pad.buttons[GAMEPAD_RIGHT_SHOULDER] = right;
-            input_frame();
+            shown = input_frame().volume_step || shown;
         }
+        return shown;
     };
-    frames(1, false, true);
+    EXPECT_TRUE(frames(1, false, true));
     EXPECT_EQ(shell.volume, VOLUME_DEFAULT + 3);
+    EXPECT_EQ(shell.aiming, AIM_PAD);
     // Held a moment, less than a key's repeat delay: no more steps.
-    frames(9, false, true);
+    EXPECT_FALSE(frames(9, false, true));
     EXPECT_EQ(shell.volume, VOLUME_DEFAULT + 3);
     // Held a second: it repeats.
-    frames(30, false, true);
+    EXPECT_TRUE(frames(30, false, true));
     const int raised = shell.volume;
     EXPECT_GT(raised, VOLUME_DEFAULT + 3 * 5);
     // Let go: nothing; both held: they cancel.
-    frames(30, false, false);
+    EXPECT_FALSE(frames(30, false, false));
     frames(1, true, true);
     frames(60, true, true);
     EXPECT_EQ(shell.volume, raised);

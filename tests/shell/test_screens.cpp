@@ -2,17 +2,18 @@
 // into a real GL context: title, play, lost, the pause, Esc, the launch rules and the best run.
 #include <gtest/gtest.h>
 
-#include <algorithm>  // Required for: std::min, std::max
-#include <cmath>      // Required for: std::fabs, std::lround
-#include <cstdio>     // Required for: std::fflush, std::fopen, std::fread
-#include <cstdlib>    // Required for: setenv, unsetenv, mkdtemp
-#include <cstring>    // Required for: std::memcmp
-#include <filesystem> // Required for: std::filesystem::remove_all, exists
-#include <memory>     // Required for: std::unique_ptr
-#include <fcntl.h>    // Required for: open
-#include <string>     // Required for: std::string
-#include <unistd.h>   // Required for: dup, dup2, close
-#include <vector>     // Required for: std::vector
+#include <GLFW/glfw3.h> // Required for: key codes and actions
+#include <algorithm>    // Required for: std::min, std::max
+#include <cmath>        // Required for: std::fabs, std::lround
+#include <cstdio>       // Required for: std::fflush, std::fopen, std::fread
+#include <cstdlib>      // Required for: setenv, unsetenv, mkdtemp
+#include <cstring>      // Required for: std::memcmp
+#include <filesystem>   // Required for: std::filesystem::remove_all, exists
+#include <memory>       // Required for: std::unique_ptr
+#include <fcntl.h>      // Required for: open
+#include <string>       // Required for: std::string
+#include <unistd.h>     // Required for: dup, dup2, close
+#include <vector>       // Required for: std::vector
 
 #include "platform/gamepad.h"
 #include "render/font.h"
@@ -204,10 +205,13 @@ class ScreensTest : public GlTest {
         back_to_title();
         best_load();
         shell.volume = VOLUME_DEFAULT;
+        shell.hinted = false;
+        shell.aiming = AIM_MOUSE;
         shell.pad = PadInput{};
         shell.pad.read = read_test_pad;
         test_pad = {};
         shell.clock.frame_time = FRAME;
+        shell.screens.volume_shown = 0.0f;
         mouse_x = 320;
         mouse_y = 240;
     }
@@ -227,6 +231,16 @@ class ScreensTest : public GlTest {
     // One frame of screen work with this input, and the lines of text it drew.
     std::vector<DrawnLine> frame_lines(const ScreenInput &input) {
         return drawn_lines(feedback_capture([&] { frame(input); }));
+    }
+
+    // A best kept from an earlier run of the program.
+    void keep_best(const char *figure) {
+        std::filesystem::create_directories(dir + "/skerrow");
+        std::FILE *f = std::fopen(best_file().c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(figure, f);
+        std::fclose(f);
+        best_load();
     }
 
     void end_debug_line() {
@@ -600,6 +614,73 @@ TEST_F(ScreensTest, ThePadsAStartsLaunchesAndRelaunches) {
     EXPECT_GT(captures, 1) << "no capture to launch again from";
 }
 
+// ----------------------------------------------------------------------------------------------
+// How to play: a line on the title, and while a newcomer's satellite circles.
+// ----------------------------------------------------------------------------------------------
+
+struct HintCase {
+    const char *name;
+    AimDevice aiming;
+    const char *hint;
+};
+
+class ScreensHintTest : public ScreensTest, public testing::WithParamInterface<HintCase> {};
+
+TEST_P(ScreensHintTest, TheTitleTellsHowToPlay) {
+    shell.aiming = GetParam().aiming;
+    std::vector<DrawnLine> lines = frame_lines({});
+    const DrawnLine *hint = line_of(lines, GetParam().hint);
+    ASSERT_NE(hint, nullptr) << all_text(lines);
+    EXPECT_EQ(hint->y, 220.0f);
+    // Wholly in the picture (its glyphs all read back), at the prompt's left edge where it fits.
+    const float width = static_cast<float>(text_width(GetParam().hint));
+    EXPECT_GE(hint->x, 0.0f);
+    EXPECT_LE(hint->x + width, 1024.0f);
+    if (75.0f + width <= 1024.0f) {
+        EXPECT_EQ(hint->x, 75.0f);
+    }
+    ASSERT_NE(line_of(lines, "Press Space to play"), nullptr) << all_text(lines);
+
+    // With a best, its line and the hint both, their glyphs apart.
+    keep_best("321.5\n");
+    lines = frame_lines({});
+    hint = line_of(lines, GetParam().hint);
+    const DrawnLine *best = line_of(lines, "Best Run > 321.5 Parsecs");
+    ASSERT_NE(hint, nullptr) << all_text(lines);
+    ASSERT_NE(best, nullptr) << all_text(lines);
+    EXPECT_GE(std::fabs(best->y - hint->y), 32.0f) << "the lines overlap";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, ScreensHintTest,
+    testing::Values(HintCase{"mouse", AIM_MOUSE, "Aim with the mouse, click to launch"},
+                    HintCase{"touch", AIM_TOUCH, "Tap where to fly"},
+                    HintCase{"pad", AIM_PAD, "Stick to aim, A to launch"}),
+    [](const testing::TestParamInfo<HintCase> &i) { return std::string(i.param.name); });
+
+TEST_F(ScreensTest, ANewcomersSatelliteShowsTheHintUntilTheFirstLaunch) {
+    const std::string hint = "Aim with the mouse, click to launch";
+    start_run();
+    EXPECT_EQ(line_of(frame_lines({}), hint), nullptr) << "shown while the satellite falls";
+    start_circling();
+    EXPECT_NE(line_of(frame_lines({}), hint), nullptr);
+    EXPECT_FALSE(shell.hinted);
+    mouse_x = 320;
+    mouse_y = 0;
+    frame(pressed(true, false));
+    ASSERT_EQ(world.orbit_planet, -1);
+    EXPECT_TRUE(shell.hinted);
+    // Caught again or not, the hint is done with; the title keeps it.
+    for (int i = 0; i < MANY_FRAMES && screens_current() == SCREEN_PLAY; i++) {
+        ASSERT_EQ(line_of(frame_lines({}), hint), nullptr) << "frame " << i;
+    }
+    back_to_title();
+    EXPECT_NE(line_of(frame_lines({}), hint), nullptr);
+    // A player hinted in an earlier run of the program sees it on the title only.
+    start_circling();
+    EXPECT_EQ(line_of(frame_lines({}), hint), nullptr);
+}
+
 // On a touch screen the page asks for a tap in place of Space.
 TEST_F(ScreensTest, TheTitlesPromptCanBeAnother) {
     screens_set_title_prompt("Tap to play");
@@ -612,5 +693,102 @@ TEST_F(ScreensTest, TheTitlesPromptCanBeAnother) {
     EXPECT_EQ(line_of(lines, "Press Space to play"), nullptr);
     EXPECT_NE(line_of(frame_lines({}), "Press Space to play"), nullptr);
 }
+
+// ----------------------------------------------------------------------------------------------
+// The lost screen: what the run was worth.
+// ----------------------------------------------------------------------------------------------
+
+TEST_F(ScreensTest, TheLostScreenShowsTheRunAndTheBest) {
+    struct Run {
+        float peak;
+        const char *this_run, *best_run;
+        bool new_best;
+    };
+    const Run runs[] = {{120.0f, "This Run > 120.0 Parsecs", "Best Run > 120.0 Parsecs", true},
+                        {50.0f, "This Run > 50.0 Parsecs", "Best Run > 120.0 Parsecs", false},
+                        {120.0f, "This Run > 120.0 Parsecs", "Best Run > 120.0 Parsecs", false},
+                        {130.5f, "This Run > 130.5 Parsecs", "Best Run > 130.5 Parsecs", true}};
+    for (const Run &run : runs) {
+        SCOPED_TRACE(run.this_run);
+        start_circling();
+        world.distance_run = run.peak;
+        frame({});
+        world.distance_run = -250.0f;
+        frame({});
+        ASSERT_EQ(screens_current(), SCREEN_LOST);
+        const std::vector<DrawnLine> early = frame_lines({});
+        const DrawnLine *banner = line_of(early, "Lost in Space !");
+        const DrawnLine *this_run = line_of(early, run.this_run);
+        const DrawnLine *best_run = line_of(early, run.best_run);
+        ASSERT_NE(banner, nullptr) << all_text(early);
+        ASSERT_NE(this_run, nullptr) << all_text(early);
+        ASSERT_NE(best_run, nullptr) << all_text(early);
+        EXPECT_EQ(line_of(early, "New best!") != nullptr, run.new_best) << all_text(early);
+        EXPECT_LT(this_run->y + 32, banner->y) << "not below the banner";
+        EXPECT_LT(best_run->y + 32, this_run->y);
+        // They fade with the banner.
+        ASSERT_TRUE(frames_until([] { return shell.screens.banner_timer < 1.0f; }));
+        const DrawnLine *late = line_of(frame_lines({}), run.this_run);
+        ASSERT_NE(late, nullptr);
+        EXPECT_LT(late->r, this_run->r * 0.6f);
+        ASSERT_TRUE(frames_until([] { return screens_current() == SCREEN_TITLE; }));
+    }
+}
+
+// ----------------------------------------------------------------------------------------------
+// The volume on screen: a bar at the bottom right for 1.5 s of frame time after a step.
+// ----------------------------------------------------------------------------------------------
+
+// Polygons drawn wholly within the picture's bottom-right corner, where only the bar goes.
+int corner_polygons(const std::vector<FeedbackItem> &items) {
+    int n = 0;
+    for (const FeedbackItem &item : items) {
+        if (item.kind == FeedbackItem::POLYGON) {
+            const FeedbackBounds b = feedback_polygon_bounds({item});
+            n += b.min_x >= 480.0f && b.max_y <= 60.0f ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+struct VolumeCase {
+    const char *name;
+    GameScreen screen;
+};
+
+class ScreensVolumeTest : public ScreensTest, public testing::WithParamInterface<VolumeCase> {};
+
+TEST_P(ScreensVolumeTest, ShowsTheLevelForASecondAndAHalf) {
+    const GameScreen screen = GetParam().screen;
+    if (screen != SCREEN_TITLE) {
+        start_circling();
+    }
+    if (screen == SCREEN_PAUSED) {
+        frame(pause_key());
+    }
+    ASSERT_EQ(screens_current(), screen);
+    EXPECT_EQ(corner_polygons(feedback_capture([&] { frame({}); })), 0);
+    const int before = shell.volume;
+    key_callback(GLFW_KEY_F2, GLFW_PRESS, 0);
+    EXPECT_GT(corner_polygons(feedback_capture([&] { frame(input_frame()); })), 0);
+    EXPECT_EQ(shell.volume, before + 3);
+    for (int i = 0; i < 42; i++) {
+        frame({});
+    }
+    EXPECT_GT(corner_polygons(feedback_capture([&] { frame({}); })), 0) << "gone at 1.4 s";
+    for (int i = 0; i < 5; i++) {
+        frame({});
+    }
+    EXPECT_EQ(corner_polygons(feedback_capture([&] { frame({}); })), 0) << "still there at 1.6 s";
+    EXPECT_EQ(screens_current(), screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreensVolumeTest,
+                         testing::Values(VolumeCase{"title", SCREEN_TITLE},
+                                         VolumeCase{"play", SCREEN_PLAY},
+                                         VolumeCase{"paused", SCREEN_PAUSED}),
+                         [](const testing::TestParamInfo<VolumeCase> &i) {
+                             return std::string(i.param.name);
+                         });
 
 } // namespace

@@ -53,6 +53,7 @@ struct ParseCase {
     int volume;
     bool fullscreen;
     std::vector<int> damaged;
+    bool hinted = false;
 };
 
 class SettingsParseTest : public testing::TestWithParam<ParseCase> {};
@@ -63,6 +64,7 @@ TEST_P(SettingsParseTest, TakesEachKnownKeyWithAValidValue) {
     EXPECT_EQ(p.settings.volume, c.volume);
     EXPECT_EQ(p.settings.fullscreen, c.fullscreen);
     EXPECT_EQ(p.damaged, c.damaged);
+    EXPECT_EQ(p.settings.hinted, c.hinted);
 }
 
 const int V = VOLUME_DEFAULT;
@@ -120,6 +122,7 @@ TEST_P(SettingsFormatTest, KeepsOtherKeysAndReadsBack) {
     const Parsed p = parse(text);
     EXPECT_EQ(p.settings.volume, c.settings.volume);
     EXPECT_EQ(p.settings.fullscreen, c.settings.fullscreen);
+    EXPECT_EQ(p.settings.hinted, c.settings.hinted);
     EXPECT_TRUE(p.damaged.empty());
 }
 
@@ -147,6 +150,29 @@ INSTANTIATE_TEST_SUITE_P(
                                "colour=blue\nvolume=5\nmode=window\n"},
                     FormatCase{"carriage_returns_dropped", "colour=blue\r\n", DEFAULTS,
                                "colour=blue\nvolume=150\nmode=fullscreen\n"}),
+    [](const testing::TestParamInfo<FormatCase> &i) { return std::string(i.param.name); });
+
+// Whether the player has launched once: 1 or 0, and no line of it before the first launch.
+INSTANTIATE_TEST_SUITE_P(
+    Hinted, SettingsParseTest,
+    testing::Values(ParseCase{"hinted", "hinted=1\n", V, true, {}, true},
+                    ParseCase{"not_hinted", "hinted=0\nvolume=3\n", 3, true, {}, false},
+                    ParseCase{"other", "hinted=yes\nhinted=\nhinted=2\n", V, true, {1, 2, 3}},
+                    ParseCase{"bad_after_good", "hinted=1\nhinted=x\n", V, true, {2}}),
+    [](const testing::TestParamInfo<ParseCase> &i) { return std::string(i.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Hinted, SettingsFormatTest,
+    testing::Values(
+        FormatCase{"new", "", {150, true, true}, "volume=150\nmode=fullscreen\nhinted=1\n"},
+        FormatCase{"in_its_place",
+                   "hinted=0\nvolume=3\n",
+                   {3, false, true},
+                   "hinted=1\nvolume=3\nmode=window\n"},
+        FormatCase{"not_hinted_kept", "hinted=0\n", DEFAULTS,
+                   "hinted=0\nvolume=150\nmode=fullscreen\n"},
+        FormatCase{
+            "damaged", "hinted=x\n", {150, true, true}, "hinted=1\nvolume=150\nmode=fullscreen\n"}),
     [](const testing::TestParamInfo<FormatCase> &i) { return std::string(i.param.name); });
 
 TEST(SettingsFormat, RefusesAnOutputTooSmall) {

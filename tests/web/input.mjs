@@ -7,7 +7,7 @@
 //                      events made up after it); a tap goes on with a run the page paused
 //   input.mjs gamepad  a standard-layout pad (a double answering navigator.getGamepads): A starts
 //                      a run, the stick aims, A launches, Start pauses and goes on, Back ends the
-//                      run
+//                      run; the title's hint then names the pad
 import {KnownDevices} from 'puppeteer-core';
 import * as lib from './lib.mjs';
 
@@ -142,7 +142,17 @@ async function gamepad(page) {
     await padButton(page, START);
     await lib.waitForLine(page, /^Resumed \(step 0\.0333 s\)$/);
     await padButton(page, BACK);
-    await lib.waitForTitle(page);
+    const title = await lib.waitForTitle(page);
+    // "Stick to aim, A to launch" is shorter than the mouse's hint: its line's right part is
+    // bare sky.
+    const ink = ([r, g, b]) => r + g + b < 400;
+    const hintEnd = lib.countPixels(title, 500, 322, 630, 343, ink);
+    if (hintEnd > 5) {
+        lib.fail(`the hint is not the pad's (${hintEnd} dark pixels where only the mouse's reaches)`);
+    }
+    if (lib.countPixels(title, 47, 322, 300, 343, ink) < 100) {
+        lib.fail('no hint on the title');
+    }
     return 'A started a run and launched, the stick aimed, Start paused and went on, Back ended it';
 }
 
