@@ -145,7 +145,7 @@ static void end_pause(GameScreen to) {
     if (to == SCREEN_PLAY) {
         shell.screens.resume_pending = true;
     } else {
-        best_run_end();
+        shell_end_run();
     }
 }
 
@@ -249,8 +249,11 @@ static void play_frame(double dt, const ScreenInput &input, bool launch) {
     // A paused run goes on later; one that went back to the title or was lost has ended, and
     // the lost screen tells what it was worth against the best held until then.
     if (shell.screens.screen == SCREEN_TITLE || shell.screens.screen == SCREEN_LOST) {
+        // The best rises only for a run that beat it.
         const float peak = best_run_peak();
-        shell.screens.result = {peak, best_run_end()};
+        const double best_before = best_value();
+        shell_end_run();
+        shell.screens.result = {peak, best_value() > best_before};
     }
 }
 
