@@ -35,13 +35,15 @@ flew_since() {
 
 # Straight up from the top of the ring the satellite circles, the pointer above it as far as the
 # window goes: the launch leaves the ring at once, whatever planet holds it. False, launching
-# nothing, when the view holds the satellite out of sight, where no player would aim it.
+# nothing, when the satellite is not well below the top: out of view above it (its marker shows
+# at the top, below the status lines), no launch straight up from the top of the window leaves
+# the ring.
 launch_up() {
     local x y
     wait_for "ring_between 345 15" 15 || fail "the satellite did not come round to the top"
     import -window "$GAME_WINDOW" "$E2E_DIR/top.png" || fail "no picture of the window"
     read -r x y < <(satellite_in "$E2E_DIR/top.png")
-    [ -n "${x:-}" ] || return 1
+    [ -n "${x:-}" ] && [ "${y%.*}" -gt 120 ] || return 1
     pointer_to "${x%.*}" 0
     wait_for "ring_between 350 10" 15 || fail "the satellite did not come round to the top"
     local before
@@ -53,12 +55,7 @@ launch_up() {
 xdotool key space
 wait_for '[ "$(runs)" = 1 ]' 10 || fail "an instant Space started no run"
 # The first run into the void from planet 0, the button held.
-wait_for circling 15 || fail "planet 0 did not catch the satellite"
-pointer_to 1 479
-xdotool mousedown 1
-wait_for flying 10 || fail "the click did not launch the satellite"
-xdotool mouseup 1
-wait_for world_stopped 30 || fail "the run was not lost"
+lose_from_planet_0
 
 # The lost screen reads no keys: a Space there is gone by the time the title is back.
 xdotool key space
@@ -82,4 +79,4 @@ wait_exit 10
 check_log_ends_with_newline
 grep -qx 'hinted=1' "$XDG_CONFIG_HOME/skerrow/settings" ||
     fail "the first launch was not kept: $(cat "$XDG_CONFIG_HOME/skerrow/settings")"
-pass "$launches instant clicks launched"
+pass "instant clicks that launched: $launches"

@@ -170,22 +170,23 @@ ScreenInput pressed(bool press, bool button) {
     return input;
 }
 
-ScreenInput pause_key() {
+// An input with this one field set.
+ScreenInput only(bool ScreenInput::*field) {
     ScreenInput input = {};
-    input.pause_key = true;
+    input.*field = true;
     return input;
+}
+
+ScreenInput pause_key() {
+    return only(&ScreenInput::pause_key);
 }
 
 ScreenInput lost_focus() {
-    ScreenInput input = {};
-    input.lost_focus = true;
-    return input;
+    return only(&ScreenInput::lost_focus);
 }
 
 ScreenInput escape() {
-    ScreenInput input = {};
-    input.escape = true;
-    return input;
+    return only(&ScreenInput::escape);
 }
 
 // The screens with a GL context, the font and the sprites as start-up leaves them, the best run
@@ -549,18 +550,6 @@ TEST_F(ScreensTest, TheFramesLineIsEndedBeforeOtherLines) {
 // What starts and ends a run besides the keys: a tap, the pad's A and Back.
 // ----------------------------------------------------------------------------------------------
 
-ScreenInput play_press() {
-    ScreenInput input = {};
-    input.play_press = true;
-    return input;
-}
-
-ScreenInput back() {
-    ScreenInput input = {};
-    input.back = true;
-    return input;
-}
-
 struct StartCase {
     const char *name;
     ScreenInput input;
@@ -575,24 +564,23 @@ TEST_P(ScreensStartTest, StartsARunFromTheTitle) {
     EXPECT_EQ(screens_current() == SCREEN_PLAY, GetParam().starts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ScreensStartTest,
-                         testing::Values(StartCase{"tap_or_a", play_press(), true},
-                                         // A click is no start: the title asks for Space.
-                                         StartCase{"click", pressed(true, true), false},
-                                         StartCase{"back", back(), false},
-                                         StartCase{"pause", pause_key(), false}),
-                         [](const testing::TestParamInfo<StartCase> &i) {
-                             return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ScreensStartTest,
+    testing::Values(StartCase{"tap_or_a", only(&ScreenInput::play_press), true},
+                    // A click is no start: the title asks for Space.
+                    StartCase{"click", pressed(true, true), false},
+                    StartCase{"back", only(&ScreenInput::back), false},
+                    StartCase{"pause", pause_key(), false}),
+    [](const testing::TestParamInfo<StartCase> &i) { return std::string(i.param.name); });
 
 // The pad's Back ends a run from play and from the pause, as Esc does.
 TEST_F(ScreensTest, BackEndsTheRunFromPlayAndFromThePause) {
     start_circling();
-    frame(back());
+    frame(only(&ScreenInput::back));
     EXPECT_EQ(screens_current(), SCREEN_TITLE);
     start_circling();
     frame(pause_key());
-    frame(back());
+    frame(only(&ScreenInput::back));
     EXPECT_EQ(screens_current(), SCREEN_TITLE);
 }
 
