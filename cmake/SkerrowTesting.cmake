@@ -1,13 +1,16 @@
 # Test registration shared by every test folder.
 #
 # skerrow_gtest(NAME <name> SOURCES <files...> LIBS <targets...> [DISPLAY] [LABELS <labels...>]
-#               [ENVIRONMENT <VAR=value...>])
+#               [ENVIRONMENT <VAR=value...>] [PROCESSORS <n>])
 #   Builds a GoogleTest binary and registers each of its cases with CTest as <name>.<Suite>.<Case>,
 #   so a failure names its case. DISPLAY runs every case (and the listing of the cases at build
 #   time) under a private Xvfb server (tests/support/with-display), for tests that need a GL
 #   context or a window. ENVIRONMENT adds to the environment every case runs in. The binary has
 #   that environment compiled in as its defaults and starts its own Xvfb server when it needs
-#   one, so it also runs alone, outside CTest, from any folder.
+#   one, so it also runs alone, outside CTest, from any folder. PROCESSORS reserves that many of
+#   CTest's slots for each case: `make test` runs twice as many tests as processors, so a case
+#   whose result depends on having a processor in time (sound mixed at the pace of real time)
+#   takes 2.
 
 include(GoogleTest)
 
@@ -16,7 +19,10 @@ set(SKERROW_TEST_ENVIRONMENT
     "LP_NUM_THREADS=1;SKERROW_GAME_DIR=${SKERROW_GAME_DIR};SKERROW_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 
 function(skerrow_gtest)
-    cmake_parse_arguments(T "DISPLAY" "NAME" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(T "DISPLAY" "NAME;PROCESSORS" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+    if(NOT T_PROCESSORS)
+        set(T_PROCESSORS 1)
+    endif()
     add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest)
     if(T_DISPLAY)
@@ -52,21 +58,25 @@ function(skerrow_gtest)
     file(WRITE ${properties}
         "if(${T_NAME}_cases)\n"
         "    set_tests_properties(\${${T_NAME}_cases} PROPERTIES LABELS \"${labels}\"\n"
-        "        ENVIRONMENT \"${environment}\" TIMEOUT 300)\n"
+        "        ENVIRONMENT \"${environment}\" PROCESSORS ${T_PROCESSORS} TIMEOUT 300)\n"
         "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
 endfunction()
 
-# skerrow_script_test(NAME <name> SCRIPT <file> [ARGS <args...>] [TIMEOUT <s>])
-#   Registers an end-to-end shell script; it runs under its own Xvfb server and gets the game folder.
+# skerrow_script_test(NAME <name> SCRIPT <file> [ARGS <args...>] [TIMEOUT <s>] [PROCESSORS <n>])
+#   Registers an end-to-end shell script; it runs under its own Xvfb server and gets the game
+#   folder. PROCESSORS as for skerrow_gtest.
 function(skerrow_script_test)
-    cmake_parse_arguments(T "" "NAME;SCRIPT;TIMEOUT" "ARGS" ${ARGN})
+    cmake_parse_arguments(T "" "NAME;SCRIPT;TIMEOUT;PROCESSORS" "ARGS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
+    if(NOT T_PROCESSORS)
+        set(T_PROCESSORS 1)
+    endif()
     add_test(NAME ${T_NAME} COMMAND ${SKERROW_WITH_DISPLAY} bash ${T_SCRIPT} ${T_ARGS})
     set_tests_properties(${T_NAME} PROPERTIES LABELS "e2e;display" TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "${SKERROW_TEST_ENVIRONMENT}")
+        ENVIRONMENT "${SKERROW_TEST_ENVIRONMENT}" PROCESSORS ${T_PROCESSORS})
 endfunction()
 
 # The hidden GL window and feedback capture shared by the GL tests.
