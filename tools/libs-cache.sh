@@ -79,7 +79,7 @@ libs_cached() {
     mkdir -p "$root" || return 1
     # A subshell holds the lock on its descriptor until the build is in place or has failed.
     (
-        flock 9
+        flock -n 9 || { echo "libs: waiting for another build of $target-$key" >&2; flock 9; }
         [ -d "$place" ] && exit 0
         # Whatever a build killed before its end left is no one's now.
         rm -rf "$root/.$target-$key".*
