@@ -234,7 +234,7 @@ double decibels(double ratio) {
 // Loading
 // ----------------------------------------------------------------------------------------------
 
-// Runs first, before any device exists: loading needs none.
+// Loading needs no device: this case opens none.
 TEST_F(SoundFiles, LoadsModulesAndRefusesEverythingElse) {
     FMUSIC_MODULE *tone = FMUSIC_LoadSong(tone_path.c_str());
     ASSERT_NE(tone, nullptr);
