@@ -533,7 +533,6 @@ TEST_F(SoundFiles, FreeingMidCallbackWaitsForItThenTheMixIsSilent) {
     HeldCallback held;
     sound_set_render_hook(hold_callback, &held);
     EXPECT_NE(FMUSIC_PlaySong(song), 0);
-    sleep_ms(100);
     bool inside = false;
     {
         std::unique_lock<std::mutex> lock(held.lock);
