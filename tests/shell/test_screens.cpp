@@ -10,6 +10,7 @@
 #include <cstring>      // Required for: std::memcmp
 #include <filesystem>   // Required for: std::filesystem::remove_all, exists
 #include <memory>       // Required for: std::unique_ptr
+#include <optional>     // Required for: std::optional
 #include <fcntl.h>      // Required for: open
 #include <string>       // Required for: std::string
 #include <sys/stat.h>   // Required for: mkdir
@@ -93,7 +94,7 @@ struct DrawnLine {
 };
 
 // The text space is 1024 x 768 on the 640 x 480 picture: 0.625 pixels a unit both ways.
-constexpr float TEXT_UNIT = 640.0f / 1024.0f;
+const float TEXT_UNIT = static_cast<float>(window_width) / TEXT_SPACE_WIDTH;
 
 // The lines of text in a capture: glyph quads (a sixteenth of the sheet each way, two triangles
 // each) read back into characters by the cell they show, glyphs 28 units apart on one line.
@@ -139,14 +140,14 @@ std::vector<DrawnLine> drawn_lines(const std::vector<FeedbackItem> &items) {
     return lines;
 }
 
-// The line drawn with this text, or null.
-const DrawnLine *line_of(const std::vector<DrawnLine> &lines, const std::string &text) {
+// The line drawn with this text, if one was.
+std::optional<DrawnLine> line_of(const std::vector<DrawnLine> &lines, const std::string &text) {
     for (const DrawnLine &line : lines) {
         if (line.text == text) {
-            return &line;
+            return line;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 // The texts as one string, for a failure's message.
@@ -242,7 +243,7 @@ class ScreensTest : public GlTest {
     void keep_best(const char *figure) {
         std::filesystem::create_directories(dir + "/skerrow");
         std::FILE *f = std::fopen(best_file().c_str(), "w");
-        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f);
         std::fputs(figure, f);
         std::fclose(f);
         best_load();
@@ -652,8 +653,8 @@ class ScreensHintTest : public ScreensTest, public testing::WithParamInterface<H
 TEST_P(ScreensHintTest, TheTitleTellsHowToPlay) {
     shell.aiming = GetParam().aiming;
     std::vector<DrawnLine> lines = frame_lines({});
-    const DrawnLine *hint = line_of(lines, GetParam().hint);
-    ASSERT_NE(hint, nullptr) << all_text(lines);
+    std::optional<DrawnLine> hint = line_of(lines, GetParam().hint);
+    ASSERT_TRUE(hint) << all_text(lines);
     EXPECT_EQ(hint->y, 220.0f);
     // Wholly in the picture (its glyphs all read back), at the prompt's left edge where it fits.
     const float width = static_cast<float>(text_width(GetParam().hint));
@@ -662,15 +663,15 @@ TEST_P(ScreensHintTest, TheTitleTellsHowToPlay) {
     if (75.0f + width <= 1024.0f) {
         EXPECT_EQ(hint->x, 75.0f);
     }
-    ASSERT_NE(line_of(lines, "Press Space to play"), nullptr) << all_text(lines);
+    ASSERT_TRUE(line_of(lines, "Press Space to play")) << all_text(lines);
 
     // With a best, its line and the hint both, their glyphs apart.
     keep_best("321.5\n");
     lines = frame_lines({});
     hint = line_of(lines, GetParam().hint);
-    const DrawnLine *best = line_of(lines, "Best Run > 321.5 Parsecs");
-    ASSERT_NE(hint, nullptr) << all_text(lines);
-    ASSERT_NE(best, nullptr) << all_text(lines);
+    const std::optional<DrawnLine> best = line_of(lines, "Best Run > 321.5 Parsecs");
+    ASSERT_TRUE(hint) << all_text(lines);
+    ASSERT_TRUE(best) << all_text(lines);
     EXPECT_GE(std::fabs(best->y - hint->y), 32.0f) << "the lines overlap";
 }
 
@@ -684,9 +685,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ScreensTest, ANewcomersSatelliteShowsTheHintUntilTheFirstLaunch) {
     const std::string hint = "Aim with the mouse, click to launch";
     start_run();
-    EXPECT_EQ(line_of(frame_lines({}), hint), nullptr) << "shown while the satellite falls";
+    EXPECT_FALSE(line_of(frame_lines({}), hint)) << "shown while the satellite falls";
     start_circling();
-    EXPECT_NE(line_of(frame_lines({}), hint), nullptr);
+    EXPECT_TRUE(line_of(frame_lines({}), hint));
     EXPECT_FALSE(shell.hinted);
     mouse_x = 320;
     mouse_y = 0;
@@ -695,13 +696,13 @@ TEST_F(ScreensTest, ANewcomersSatelliteShowsTheHintUntilTheFirstLaunch) {
     EXPECT_TRUE(shell.hinted);
     // Caught again or not, the hint is done with; the title keeps it.
     for (int i = 0; i < MANY_FRAMES && screens_current() == SCREEN_PLAY; i++) {
-        ASSERT_EQ(line_of(frame_lines({}), hint), nullptr) << "frame " << i;
+        ASSERT_FALSE(line_of(frame_lines({}), hint)) << "frame " << i;
     }
     back_to_title();
-    EXPECT_NE(line_of(frame_lines({}), hint), nullptr);
+    EXPECT_TRUE(line_of(frame_lines({}), hint));
     // A player hinted in an earlier run of the program sees it on the title only.
     start_circling();
-    EXPECT_EQ(line_of(frame_lines({}), hint), nullptr);
+    EXPECT_FALSE(line_of(frame_lines({}), hint));
 }
 
 // On a touch screen the page asks for a tap in place of Space.
@@ -709,12 +710,12 @@ TEST_F(ScreensTest, TheTitlesPromptCanBeAnother) {
     screens_set_title_prompt("Tap to play");
     std::vector<DrawnLine> lines = frame_lines({});
     screens_set_title_prompt(nullptr);
-    const DrawnLine *prompt = line_of(lines, "Tap to play");
-    ASSERT_NE(prompt, nullptr) << all_text(lines);
+    const std::optional<DrawnLine> prompt = line_of(lines, "Tap to play");
+    ASSERT_TRUE(prompt) << all_text(lines);
     EXPECT_EQ(prompt->x, 75.0f);
     EXPECT_EQ(prompt->y, 300.0f);
-    EXPECT_EQ(line_of(lines, "Press Space to play"), nullptr);
-    EXPECT_NE(line_of(frame_lines({}), "Press Space to play"), nullptr);
+    EXPECT_FALSE(line_of(lines, "Press Space to play"));
+    EXPECT_TRUE(line_of(frame_lines({}), "Press Space to play"));
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -740,19 +741,19 @@ TEST_F(ScreensTest, TheLostScreenShowsTheRunAndTheBest) {
         frame({});
         ASSERT_EQ(screens_current(), SCREEN_LOST);
         const std::vector<DrawnLine> early = frame_lines({});
-        const DrawnLine *banner = line_of(early, "Lost in Space !");
-        const DrawnLine *this_run = line_of(early, run.this_run);
-        const DrawnLine *best_run = line_of(early, run.best_run);
-        ASSERT_NE(banner, nullptr) << all_text(early);
-        ASSERT_NE(this_run, nullptr) << all_text(early);
-        ASSERT_NE(best_run, nullptr) << all_text(early);
-        EXPECT_EQ(line_of(early, "New best!") != nullptr, run.new_best) << all_text(early);
+        const std::optional<DrawnLine> banner = line_of(early, "Lost in Space !");
+        const std::optional<DrawnLine> this_run = line_of(early, run.this_run);
+        const std::optional<DrawnLine> best_run = line_of(early, run.best_run);
+        ASSERT_TRUE(banner) << all_text(early);
+        ASSERT_TRUE(this_run) << all_text(early);
+        ASSERT_TRUE(best_run) << all_text(early);
+        EXPECT_EQ(line_of(early, "New best!").has_value(), run.new_best) << all_text(early);
         EXPECT_LT(this_run->y + 32, banner->y) << "not below the banner";
         EXPECT_LT(best_run->y + 32, this_run->y);
         // They fade with the banner.
         ASSERT_TRUE(frames_until([] { return shell.screens.banner_timer < 1.0f; }));
-        const DrawnLine *late = line_of(frame_lines({}), run.this_run);
-        ASSERT_NE(late, nullptr);
+        const std::optional<DrawnLine> late = line_of(frame_lines({}), run.this_run);
+        ASSERT_TRUE(late);
         EXPECT_LT(late->r, this_run->r * 0.6f);
         ASSERT_TRUE(frames_until([] { return screens_current() == SCREEN_TITLE; }));
     }
