@@ -75,6 +75,29 @@ static bool parse_figure(const char *text, size_t length, double *value, const c
     return true;
 }
 
+// Stores the best, said once when it cannot be; another copy of the game may have stored more
+// meanwhile, and the best becomes the higher.
+static void store_best() {
+    if (!place_found) {
+        return;
+    }
+    const char *why = "";
+    double stored = best;
+    if (best_store(&place, best, &stored, &why) == BEST_STORE_FAILED) {
+        if (!store_fault_said) {
+            std::fprintf(
+                stderr,
+                "skerrow: cannot store the best run in %s: %s; it is kept until the game ends\n",
+                place.file, why);
+            store_fault_said = true;
+        }
+        return;
+    }
+    if (stored > best) {
+        best = stored;
+    }
+}
+
 // ----------------------------------------------------------------------------------------------
 // Public functions
 // ----------------------------------------------------------------------------------------------
@@ -217,23 +240,17 @@ void best_run_end() {
         return;
     }
     best = result;
-    if (!place_found) {
-        return;
-    }
+    store_best();
+}
+
+void best_take_file(const char *path) {
+    double other = 0.0;
     const char *why = "";
-    double stored = result;
-    if (best_store(&place, result, &stored, &why) == BEST_STORE_FAILED) {
-        if (!store_fault_said) {
-            std::fprintf(
-                stderr,
-                "skerrow: cannot store the best run in %s: %s; it is kept until the game ends\n",
-                place.file, why);
-            store_fault_said = true;
-        }
+    if (best_read_file(path, &other, &why) != BEST_READ_OK || !(other > best)) {
         return;
     }
-    // Another copy of the game may have stored more meanwhile: the title shows the higher.
-    best = stored > result ? stored : result;
+    best = other;
+    store_best();
 }
 
 void best_run_keep() {

@@ -2,17 +2,13 @@
 // puppeteer-core, the console gathered, and the canvas's pixels as the player sees them.
 
 import {spawnSync} from 'node:child_process';
-import {createReadStream, existsSync, readFileSync, statSync} from 'node:fs';
+import {readFileSync} from 'node:fs';
 import {createServer} from 'node:http';
-import {extname, join, normalize} from 'node:path';
+import {join} from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-const TYPES = {
-    '.html': 'text/html',
-    '.js': 'text/javascript',
-    '.wasm': 'application/wasm',
-    '.data': 'application/octet-stream',
-};
+import {describe, pageFor} from '../../platform/web/page_files.mjs';
+import {pageHandler} from '../../tools/web/serve.mjs';
 
 // The built page's folder: SKERROW_WEB_DIR, as CTest sets it.
 export const webDir = process.env.SKERROW_WEB_DIR;
@@ -34,38 +30,71 @@ export function packedRange(folder, file) {
     return [Number(found[1]), Number(found[2])];
 }
 
-// Serves folder on 127.0.0.1 at a free port; missing names the files answered with 404 instead,
-// damaged the packed files (as /media/Venus.tga) whose bytes skerrow.data serves as zeros, and
-// cache lets the browser keep what it loaded for an hour (otherwise it asks again each time).
-export async function serve(folder, {missing = [], damaged = [], cache = false} = {}) {
-    let data = null;
+// The page a build of the game's files in folder would have, with changed files (name to
+// bytes) in place of the built ones.
+function pageBuiltWith(folder, changed) {
+    const files = {};
+    for (const name of ['skerrow.js', 'skerrow.wasm', 'skerrow.data']) {
+        files[name] = describe(changed[name] || readFileSync(join(folder, name)));
+    }
+    const template = readFileSync(new URL('../../platform/web/index.html', import.meta.url), 'utf8');
+    return pageFor(template, {version: 'changed', files});
+}
+
+// Serves folder on 127.0.0.1 at a free port as make web-serve does (tools/web/serve.mjs), but
+// with the faults a test asks for: missing names the files answered with 404; damaged the
+// packed files (as /media/Venus.tga) that a build packed as zeros, its skerrow.data and the
+// index.html that lists it served in place of the built ones; replaced maps a
+// file's name to the body and type served for it instead (a truncated copy, a web page); cache
+// lets the browser keep what it loaded for an hour. offline() answers every request with a
+// dropped connection until online().
+export async function serve(folder, {missing = [], damaged = [], replaced = {}, cache = false} = {}) {
+    const bodies = {};
+    for (const [name, body] of Object.entries(replaced)) {
+        bodies[name] = body;
+    }
     if (damaged.length !== 0) {
-        data = readFileSync(join(folder, 'skerrow.data'));
+        const data = readFileSync(join(folder, 'skerrow.data'));
         for (const file of damaged) {
             const [start, end] = packedRange(folder, file);
             data.fill(0, start, end);
         }
+        bodies['skerrow.data'] = {body: data, type: 'application/octet-stream'};
+        bodies['index.html'] = {body: pageBuiltWith(folder, {'skerrow.data': data}),
+                                type: 'text/html'};
+        bodies[''] = bodies['index.html'];
     }
+    const page = pageHandler(folder, {cacheControl: cache ? 'max-age=3600' : 'no-cache'});
+    let down = false;
     const server = createServer((request, response) => {
-        const name = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-        const file = join(folder, name === '/' ? 'index.html' : name);
-        if (missing.includes(name.replace(/^\//, '')) || !file.startsWith(folder) ||
-            !existsSync(file) || !statSync(file).isFile()) {
+        if (down) {
+            request.socket.destroy();
+            return;
+        }
+        const name = new URL(request.url, 'http://x').pathname.replace(/^\//, '');
+        if (missing.includes(name)) {
             response.writeHead(404, {'Content-Type': 'text/plain'});
             response.end('Not found');
             return;
         }
-        response.writeHead(200, {'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
-                                 'Cache-Control': cache ? 'max-age=3600' : 'no-cache'});
-        if (data !== null && name === '/skerrow.data') {
-            response.end(data);
+        if (bodies[name]) {
+            response.writeHead(200, {'Content-Type': bodies[name].type, 'Cache-Control': 'no-cache'});
+            response.end(bodies[name].body);
             return;
         }
-        createReadStream(file).pipe(response);
+        page(request, response);
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     const url = `http://127.0.0.1:${server.address().port}/`;
-    return {url, close: () => new Promise((resolve) => server.close(resolve))};
+    return {
+        url,
+        offline: () => { down = true; },
+        online: () => { down = false; },
+        close: () => {
+            server.closeAllConnections();
+            return new Promise((resolve) => server.close(resolve));
+        },
+    };
 }
 
 // Chromium from SKERROW_CHROMIUM, or the first chromium on PATH.
