@@ -34,7 +34,10 @@ Module.skerrowPage = (function () {
         if (!error) {
             return 'no reason given';
         }
-        return error.name && error.message ? error.name + ': ' + error.message : String(error);
+        if (!error.name) {
+            return String(error);
+        }
+        return error.message ? error.name + ': ' + error.message : error.name;
     }
 
     // Storage trouble is said once in the page's life, whatever follows it.

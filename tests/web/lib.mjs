@@ -353,3 +353,126 @@ export function noticePixels(pixels) {
 
 // The "Best Run" line's rectangle on the title, below the prompt, in picture pixels.
 export const BEST_LINE = [47, 297, 440, 318];
+
+// ----------------------------------------------------------------------------------------------
+// The browser's storage, as the page keeps its folder there.
+
+// The folder the page keeps the best and the settings in, and the browser's database of it.
+export const FOLDER = '/home/web_user/.local/share/skerrow';
+
+// What the browser's storage holds for a file of the folder (best, settings) as text, or null.
+export function storedFile(page, name) {
+    return page.evaluate((folder, name) => new Promise((resolve) => {
+        const request = indexedDB.open(folder);
+        request.onerror = () => resolve(null);
+        request.onsuccess = () => {
+            const db = request.result;
+            if (!db.objectStoreNames.contains('FILE_DATA')) {
+                db.close();
+                resolve(null);
+                return;
+            }
+            const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get(`${folder}/${name}`);
+            get.onsuccess = () => {
+                db.close();
+                resolve(get.result && get.result.contents
+                            ? new TextDecoder().decode(get.result.contents) : null);
+            };
+            get.onerror = () => resolve(null);
+        };
+    }), FOLDER, name);
+}
+
+// Stores a best file as the page's earlier builds (emscripten's IDBFS) kept it, before the page
+// opens its storage.
+export function storeBestAsBefore(page, text) {
+    return page.evaluate((folder, text) => new Promise((resolve, reject) => {
+        const request = indexedDB.open(folder, 21);
+        request.onupgradeneeded = () => {
+            request.result.createObjectStore('FILE_DATA')
+                .createIndex('timestamp', 'timestamp', {unique: false});
+        };
+        request.onerror = () => reject(request.error);
+        request.onsuccess = () => {
+            const db = request.result;
+            const transaction = db.transaction('FILE_DATA', 'readwrite');
+            transaction.objectStore('FILE_DATA').put(
+                {timestamp: new Date(), mode: 0o100600, contents: new TextEncoder().encode(text)},
+                `${folder}/best`);
+            transaction.oncomplete = () => {
+                db.close();
+                resolve();
+            };
+            transaction.onabort = () => reject(transaction.error);
+        };
+    }), FOLDER, text);
+}
+
+// The brightness of the title's "Best Run" line: a title that shows a best is brighter there
+// than one that shows none.
+export async function bestLine(page) {
+    return brightness(await waitForTitle(page), ...BEST_LINE);
+}
+
+// The lines the page shows in its messages.
+export function pageMessages(page) {
+    return page.evaluate(() => {
+        const panel = document.getElementById('messages');
+        return panel && !panel.hidden
+            ? panel.innerText.split('\n').filter((line) => line.trim() !== '') : [];
+    });
+}
+
+// ----------------------------------------------------------------------------------------------
+// The page's sound, measured on its own audio graph: an AnalyserNode fed by SDL's output node.
+
+export async function listenToMusic(page) {
+    await page.evaluate(() => {
+        const sdl = Module.SDL2;
+        const analyser = sdl.audioContext.createAnalyser();
+        analyser.fftSize = 4096;
+        const sink = sdl.audioContext.createGain();
+        sink.gain.value = 0;
+        sdl.audio.scriptProcessorNode.connect(analyser);
+        analyser.connect(sink);
+        sink.connect(sdl.audioContext.destination);
+        window.skerrowTestAnalyser = analyser;
+    });
+}
+
+// The output's mean square level over about a second.
+export function musicLevel(page) {
+    return page.evaluate(async () => {
+        const analyser = window.skerrowTestAnalyser;
+        const samples = new Float32Array(analyser.fftSize);
+        let sum = 0;
+        let count = 0;
+        for (let i = 0; i < 20; i++) {
+            analyser.getFloatTimeDomainData(samples);
+            for (const s of samples) {
+                sum += s * s;
+            }
+            count += samples.length;
+            await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+        return sum / count;
+    });
+}
+
+// Holds key down for about ms, with the repeats a held key sends.
+export async function holdRepeating(page, key, ms) {
+    await page.keyboard.down(key);
+    const end = Date.now() + ms;
+    while (Date.now() < end) {
+        await sleep(30);
+        await page.keyboard.down(key);
+    }
+    await page.keyboard.up(key);
+}
+
+// The page's sound running, after a key as a player's first.
+export async function startSound(page) {
+    await holdKey(page, 'Shift');
+    await waitFor('the page\'s sound to start',
+                  () => page.evaluate(() => Module.SDL2.audioContext.state === 'running'), page);
+}
