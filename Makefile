@@ -37,9 +37,10 @@ TEST_PACKAGES = $(PLAY_PACKAGES) xvfb xauth xfonts-base xdotool x11-utils \
 EXTRA_PACKAGES = clang libclang-rt-14-dev valgrind
 # The web page: emscripten (which brings node) builds it, apt-get source and dpkg-source fetch
 # and unpack the libraries' Debian sources, brotli and gzip write the compressed copies a server
-# sends, chromium runs its tests. npm comes with some builds of node and conflicts with Debian's
-# npm there, so it is installed only when missing.
-WEB_PACKAGES = emscripten nodejs dpkg-dev chromium python3 brotli gzip
+# sends, chromium runs its tests and curl asks the page's server what a client would. npm comes
+# with some builds of node and conflicts with Debian's npm there, so it is installed only when
+# missing.
+WEB_PACKAGES = emscripten nodejs dpkg-dev chromium python3 brotli gzip curl
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -46,8 +46,9 @@ function pageBuiltWith(folder, changed) {
 // packed files (as /media/Venus.tga) that a build packed as zeros, its skerrow.data and the
 // index.html that lists it served in place of the built ones; replaced maps a
 // file's name to the body and type served for it instead (a truncated copy, a web page); cache
-// lets the browser keep what it loaded for an hour. offline() answers every request with a
-// dropped connection until online().
+// lets the browser keep what it loaded for an hour. replace(name, body, type) serves body for
+// the file from then on; offline() answers every request with a dropped connection until
+// online().
 export async function serve(folder, {missing = [], damaged = [], replaced = {}, cache = false} = {}) {
     const bodies = {};
     for (const [name, body] of Object.entries(replaced)) {
@@ -88,6 +89,7 @@ export async function serve(folder, {missing = [], damaged = [], replaced = {}, 
     const url = `http://127.0.0.1:${server.address().port}/`;
     return {
         url,
+        replace: (name, body, type) => { bodies[name] = {body, type}; },
         offline: () => { down = true; },
         online: () => { down = false; },
         close: () => {

@@ -11,11 +11,9 @@ import {fileURLToPath} from 'node:url';
 const TYPES = {
     '.html': 'text/html; charset=utf-8',
     '.js': 'text/javascript; charset=utf-8',
-    '.mjs': 'text/javascript; charset=utf-8',
     '.wasm': 'application/wasm',
     '.data': 'application/octet-stream',
     '.webmanifest': 'application/manifest+json',
-    '.json': 'application/json',
     '.png': 'image/png',
 };
 
@@ -56,8 +54,8 @@ function fileAt(path) {
     }
 }
 
-// The handler for the page in folder: a file below it by its path ("/" is index.html), its
-// compressed copy when there is one the request accepts.
+// The handler for the page in folder: a file of the page's types below it by its path ("/" is
+// index.html), its compressed copy when there is one the request accepts.
 export function pageHandler(folder, {cacheControl = 'no-cache'} = {}) {
     const root = normalize(folder + sep);
     return (request, response) => {
@@ -73,7 +71,9 @@ export function pageHandler(folder, {cacheControl = 'no-cache'} = {}) {
             name = '\0';
         }
         const path = normalize(join(root, name.endsWith('/') ? name + 'index.html' : name));
-        const stat = path.startsWith(root) && !name.includes('\0') ? fileAt(path) : null;
+        // The page's own files only: a build folder holds the build's too.
+        const page = path.startsWith(root) && !name.includes('\0') && TYPES[extname(path)];
+        const stat = page ? fileAt(path) : null;
         if (stat === null) {
             response.writeHead(404, {'Content-Type': 'text/plain'});
             response.end('Not found\n');
