@@ -21,9 +21,7 @@ bool web_audio_waiting() {
 
 void web_storage_open(const char *folder, const char *best_file, const char *settings_file) {
     EM_ASM(
-        {
-            Module.skerrowPage.storageOpen(UTF8ToString($0), UTF8ToString($1), UTF8ToString($2));
-        },
+        { Module.skerrowPage.storageOpen(UTF8ToString($0), UTF8ToString($1), UTF8ToString($2)); },
         folder, best_file, settings_file);
 }
 
@@ -36,7 +34,7 @@ void web_storage_keep() {
 }
 
 void web_page_playing(bool playing) {
-    EM_ASM({ Module.skerrowPage.playing($0 !== 0); }, playing ? 1 : 0);
+    EM_ASM({ Module.skerrowPage.playing($0 != = 0); }, playing ? 1 : 0);
 }
 
 void web_page_first_frame() {

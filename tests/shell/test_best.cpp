@@ -523,12 +523,9 @@ TEST_F(BestTest, TakenFileRaisesTheBestOnly) {
         double best;       // this copy's best, and what its file holds, afterwards
     };
     const Case cases[] = {
-        {"higher", "283.3\n", 283.3},
-        {"lower", "75.9\n", 100.0},
-        {"the same", "100.0\n", 100.0},
-        {"truncated", "283.3", 100.0},
-        {"not a figure", "<html>\n", 100.0},
-        {"beyond the column", "99999999.0\n", 100.0},
+        {"higher", "283.3\n", 283.3},        {"lower", "75.9\n", 100.0},
+        {"the same", "100.0\n", 100.0},      {"truncated", "283.3", 100.0},
+        {"not a figure", "<html>\n", 100.0}, {"beyond the column", "99999999.0\n", 100.0},
     };
     const std::string other = dir + "/other";
     for (const Case &c : cases) {
