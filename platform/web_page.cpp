@@ -34,7 +34,7 @@ void web_storage_keep() {
 }
 
 void web_page_playing(bool playing) {
-    EM_ASM({ Module.skerrowPage.playing($0 != = 0); }, playing ? 1 : 0);
+    EM_ASM({ Module.skerrowPage.playing($0 == 1); }, playing ? 1 : 0);
 }
 
 void web_page_first_frame() {

@@ -2,6 +2,9 @@
 // gone a reload shows the title and plays; a new build's service worker fills a cache of its own
 // and drops the old one once no tab of the old build is open. The web app manifest is read by Chromium itself, which
 // finds the page installable with the game's icons at 192 and 512 pixels.
+import {readFileSync} from 'node:fs';
+import {join} from 'node:path';
+
 import * as lib from './lib.mjs';
 
 const server = await lib.serve(lib.webDir);
@@ -26,22 +29,14 @@ try {
         if (!icon) {
             lib.fail(`the manifest lists no ${size} x ${size} icon`);
         }
-        const seen = await page.evaluate(async (src) => {
-            const image = new Image();
-            image.src = src;
-            await image.decode();
-            const c = document.createElement('canvas');
-            c.width = image.naturalWidth;
-            c.height = image.naturalHeight;
-            const context = c.getContext('2d');
-            context.drawImage(image, 0, 0);
-            const pixels = context.getImageData(0, 0, c.width, c.height).data;
-            let opaque = 0;
-            for (let i = 3; i < pixels.length; i += 4) {
-                opaque += pixels[i] > 200;
-            }
-            return {width: c.width, height: c.height, opaque: opaque / (c.width * c.height)};
-        }, icon.src);
+        const png = readFileSync(join(lib.webDir, icon.src));
+        const decoded = await lib.decodePng(page, png.toString('base64'));
+        let opaque = 0;
+        for (let i = 3; i < decoded.bytes.length; i += 4) {
+            opaque += decoded.bytes[i] > 200;
+        }
+        const seen = {width: decoded.width, height: decoded.height,
+                      opaque: opaque / (decoded.width * decoded.height)};
         if (seen.width !== size || seen.height !== size || !(seen.opaque > 0.3)) {
             lib.fail(`the ${size} icon is ${JSON.stringify(seen)}`);
         }
