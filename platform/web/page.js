@@ -2,9 +2,9 @@
 // the game's own JavaScript, in the same scope; index.html sets up Module, and has fetched and
 // checked the game's files first.
 Module.skerrowPage = (function () {
-    // The browser's storage keeps the folder as emscripten's IDBFS laid it out (a database named
-    // after the folder, version 21, one object store of entries keyed by path), so the bests
-    // stored by earlier builds of the page are read as they are.
+    // Kept on purpose: the browser's storage keeps the folder as emscripten's IDBFS laid it out
+    // (a database named after the folder, version 21, one object store of entries keyed by
+    // path), so the bests stored by earlier builds of the page are read as they are.
     const STORE = 'FILE_DATA';
     const DB_VERSION = 21;
     // Storage that has not answered in this long is given up until the page is loaded again.

@@ -89,7 +89,22 @@ try {
     if (!during.includes(first.names[0])) {
         lib.fail(`with the old build's page open its cache is gone: ${during}`);
     }
+    // The browser's own account of the workers, from a page of no origin, which no worker
+    // controls: the new one takes over once the old build's last page has gone.
+    const watcher = await browser.newPage();
+    const workers = await watcher.createCDPSession();
+    const states = new Map();
+    workers.on('ServiceWorker.workerVersionUpdated', ({versions}) => {
+        for (const version of versions) {
+            states.set(version.versionId, version.status);
+        }
+    });
+    await workers.send('ServiceWorker.enable');
     await page.close();
+    await lib.waitFor('the new build\'s worker to take over', async () => {
+        const now = [...states.values()];
+        return now.includes('activated') && now.includes('redundant');
+    }, null);
     const next = await lib.open(browser, server.url);
     await lib.waitForTitle(next);
     const names = await lib.waitFor('the old cache to go', () => next.evaluate(async () => {
