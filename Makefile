@@ -232,7 +232,8 @@ web-serve: web
 web-test: web
 	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The page's weight (gzip) and its first title frame on a warm cache.
+# The page's weight (gzip and brotli), its first title frame on a warm cache, and the browser's
+# CPU on the title and in play with the script's time a frame, as drawn and with ?draw-all.
 bench-web: web
 	SKERROW_WEB_DIR=$(CURDIR)/$(WEB_BUILD) node tools/bench/bench_web.mjs
 

@@ -102,6 +102,7 @@ function(skerrow_web_page target)
         OUTPUT ${PROJECT_BINARY_DIR}/index.html ${PROJECT_BINARY_DIR}/sw.js
             ${PROJECT_BINARY_DIR}/manifest.webmanifest ${finished}
         COMMAND ${SKERROW_NODE} ${page}/build_page.mjs ${page} ${PROJECT_BINARY_DIR}
+            ${SKERROW_GZIP} ${SKERROW_BROTLI}
         DEPENDS ${target} ${icons} ${page}/build_page.mjs ${page}/page_files.mjs
             ${page}/index.html ${page}/sw.js ${page}/manifest.webmanifest
         COMMENT "Finishing the page: index.html, the service worker, the compressed copies"

@@ -92,9 +92,9 @@ void draw_sprite(Sprite *sprite, int blend, float x, float y, float width, float
     glDisable(GL_BLEND);
 }
 
-bool sprite_outside_picture(const Sprite &sprite, float x, float y, float width, float height,
+bool sprite_outside_picture(const Sprite *sprite, float x, float y, float width, float height,
                             float scale) {
-    const double turn = sprite.angle * (MATH_PI / 180.0);
+    const double turn = sprite->angle * (MATH_PI / 180.0);
     const double c = std::fabs(std::cos(turn));
     const double s = std::fabs(std::sin(turn));
     const double hw = half_size(width);
@@ -109,7 +109,7 @@ bool sprite_outside_picture(const Sprite &sprite, float x, float y, float width,
 
 void draw_sprite_if_seen(Sprite *sprite, int blend, float x, float y, float width, float height,
                          float scale, double frame_time) {
-    if (!skip_unseen || !sprite_outside_picture(*sprite, x, y, width, height, scale)) {
+    if (!skip_unseen || !sprite_outside_picture(sprite, x, y, width, height, scale)) {
         draw_sprite(sprite, blend, x, y, width, height, scale, frame_time);
         return;
     }

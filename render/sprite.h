@@ -34,7 +34,7 @@ void draw_sprite(Sprite *sprite, int blend, float x, float y, float width, float
 // Whether draw_sprite's quad for this sprite at (x, y), width x height at scale, lies wholly
 // outside the window_width x window_height picture, with a pixel to spare: none of it can reach
 // a pixel of the picture, however it is turned.
-bool sprite_outside_picture(const Sprite &sprite, float x, float y, float width, float height,
+bool sprite_outside_picture(const Sprite *sprite, float x, float y, float width, float height,
                             float scale);
 
 // As draw_sprite, but a sprite wholly outside the picture is not handed to GL (while skipping is

@@ -2,7 +2,8 @@
 // checksum of each of the game's files and the build's version, the service worker of that
 // version, the web app manifest, and beside each of these files its gzip and brotli copies,
 // which a server sends to browsers that take them. The icons are PNG, compressed already.
-//   node build_page.mjs SOURCE_FOLDER BUILD_FOLDER
+//   node build_page.mjs SOURCE_FOLDER BUILD_FOLDER [GZIP BROTLI]   (the programs, found on PATH
+//                                                                  when not given)
 import {spawnSync} from 'node:child_process';
 import {createHash} from 'node:crypto';
 import {existsSync, readFileSync, renameSync, writeFileSync} from 'node:fs';
@@ -10,9 +11,9 @@ import {join} from 'node:path';
 
 import {describe, pageFor} from './page_files.mjs';
 
-const [source, build] = process.argv.slice(2);
+const [source, build, gzip = 'gzip', brotli = 'brotli'] = process.argv.slice(2);
 if (!source || !build) {
-    console.error('usage: node build_page.mjs SOURCE_FOLDER BUILD_FOLDER');
+    console.error('usage: node build_page.mjs SOURCE_FOLDER BUILD_FOLDER [GZIP BROTLI]');
     process.exit(2);
 }
 
@@ -73,8 +74,8 @@ for (const name of COMPRESSED) {
     if (stamps[name] === sum && existsSync(path + '.gz') && existsSync(path + '.br')) {
         continue;
     }
-    writeWhole(path + '.gz', run('gzip', ['-9', '-n', '-c', path]));
-    writeWhole(path + '.br', run('brotli', ['-q', '11', '-c', path]));
+    writeWhole(path + '.gz', run(gzip, ['-9', '-n', '-c', path]));
+    writeWhole(path + '.br', run(brotli, ['-q', '11', '-c', path]));
     stamps[name] = sum;
 }
 writeWhole(stampsPath, JSON.stringify(stamps, null, 1) + '\n');

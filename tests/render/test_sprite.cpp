@@ -383,7 +383,7 @@ TEST_P(SpriteOutsideTest, OnlyWhatCannotReachThePictureIsOutside) {
     const OutsideCase &c = GetParam();
     Sprite s = make_sprite(1.0f);
     s.angle = c.angle;
-    EXPECT_EQ(sprite_outside_picture(s, c.quad.x, c.quad.y, c.quad.w, c.quad.h, c.quad.scale),
+    EXPECT_EQ(sprite_outside_picture(&s, c.quad.x, c.quad.y, c.quad.w, c.quad.h, c.quad.scale),
               c.outside);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
