@@ -104,7 +104,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_page_take_best(const char *path) {
 // settings are kept, and written to the browser's storage now.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_page_hidden() {
     best_run_keep();
-    shell_keep_settings();
+    shell_keep_settings(STORED_AT_EXIT);
     synced_best = best_value();
     web_storage_keep();
 }
