@@ -58,12 +58,6 @@ static void draw_sky(float clear_red, double far_plane) {
     render_gradient_quad(0, 0, window_width, window_height, gradient_bottom, gradient_top);
 }
 
-// Whether a square of side centred at (x, y) lies wholly outside the picture.
-static bool outside_picture(float x, float y, float side) {
-    const float h = side / 2.0f;
-    return x + h < 0.0f || x - h > window_width || y + h < 0.0f || y - h > window_height;
-}
-
 static float clamp_float(float v, float low, float high) {
     return v < low ? low : (v > high ? high : v);
 }
@@ -135,15 +129,17 @@ void world_frame(float dt) {
     Sprite &sat = world.sat_sprite;
     draw_sprite(&sat, 1, sat.x, sat.y, SAT_SIDE, SAT_SIDE, 1.0f, dt);
 
-    // Every planet is drawn, in or out of the window: GL clips what lies outside. The scratch
-    // copy takes draw_sprite's fade write-back, so the planets' own records stay as laid out.
+    // A planet or ring wholly outside the picture is not handed to GL, which would only clip it
+    // away: a few of the 255 can be seen, and each costs the page a call into WebGL. The rest
+    // are drawn in their order, so the picture is the one drawing them all gives. The scratch
+    // copy takes the fade write-back, so the planets' own records stay as laid out.
     for (const Planet &p : world.planets) {
         planet_scratch = p.sprite;
         const float cx = p.sprite.x;
         const float cy = window_height - p.sprite.y;
-        draw_sprite(&planet_scratch, 1, cx, cy, 2.0f * p.size, 2.0f * p.size, 1.0f, dt);
-        draw_sprite(&ring_sprite, 1, cx, cy, 2.0f * p.capture_radius, 2.0f * p.capture_radius, 1.0f,
-                    dt);
+        draw_sprite_if_seen(&planet_scratch, 1, cx, cy, 2.0f * p.size, 2.0f * p.size, 1.0f, dt);
+        draw_sprite_if_seen(&ring_sprite, 1, cx, cy, 2.0f * p.capture_radius,
+                            2.0f * p.capture_radius, 1.0f, dt);
     }
 
     end_2d();
@@ -151,11 +147,17 @@ void world_frame(float dt) {
 
 void world_draw_markers(float dt, float top) {
     const Sprite &sat = world.sat_sprite;
-    sat_marker_fade = step_fade(sat_marker_fade, outside_picture(sat.x, sat.y, SAT_SIDE), dt);
+    const bool sat_outside = sprite_outside_picture(&sat, sat.x, sat.y, SAT_SIDE, SAT_SIDE, 1.0f);
+    sat_marker_fade = step_fade(sat_marker_fade, sat_outside, dt);
     const int next = world.orbit_planet + 1;
-    const bool next_above =
-        world.orbit_planet != -1 && next < PLANET_COUNT &&
-        -world.planets[next].sprite.y > world.planets[next].size; // its disc above the top edge
+    bool next_above = false;
+    if (world.orbit_planet != -1 && next < PLANET_COUNT) {
+        const Planet &p = world.planets[next];
+        const float cy = window_height - p.sprite.y;
+        next_above =
+            cy > window_height &&
+            sprite_outside_picture(&p.sprite, p.sprite.x, cy, 2.0f * p.size, 2.0f * p.size, 1.0f);
+    }
     planet_marker_fade = step_fade(planet_marker_fade, next_above, dt);
     if (sat_marker_fade == 0.0f && planet_marker_fade == 0.0f) {
         return;

@@ -8,7 +8,7 @@ constexpr float MARKER_FADE_SECONDS = 0.2f;
 void world_setup_drawing();
 
 // Draws the sky, aiming line and pointer, runs world_step(dt), draws the satellite and every
-// planet with its ring.
+// planet with its ring that can reach the picture (draw_sprite_if_seen).
 void world_frame(float dt);
 
 // Draws, over the play picture, a marker for what the view has lost: the satellite wholly outside
