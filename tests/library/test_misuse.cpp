@@ -50,10 +50,13 @@ TEST(LibraryMisuse, CellsOutsideALayerTheMapHoldsReadAsZeroAndAreNotStored) {
         const char *what;
         int layer, x, y;
     } outside[] = {
-        {"x below 0", 0, -1, 0},      {"x at the width", 0, 3, 0},
-        {"y below 0", 0, 0, -1},      {"y at the height", 0, 0, 2},
+        {"x below 0", 0, -1, 0},
+        {"x at the width", 0, 3, 0},
+        {"y below 0", 0, 0, -1},
+        {"y at the height", 0, 0, 2},
         {"far outside", 2, INT_MAX, INT_MIN},
-        {"a layer below 0", -1, 0, 0}, {"a layer past the last", SKR_TILEMAP_LAYERS, 0, 0},
+        {"a layer below 0", -1, 0, 0},
+        {"a layer past the last", SKR_TILEMAP_LAYERS, 0, 0},
         {"a layer the map does not hold", 1, 0, 0},
     };
     const std::vector<int32_t> before(map->layers[0], map->layers[0] + 6);
@@ -152,7 +155,8 @@ TEST(LibraryMisuse, AnimationsHoldingAnyValuesStepWithoutOverflow) {
          2},
         {"once from INT32_MAX", {SKR_ANIM_ONCE, 0, 0, 0, INT32_MAX, 0, 2}, INT32_MIN},
         {"once and hold from INT32_MAX", {SKR_ANIM_ONCE_HOLD, 0, 0, 0, INT32_MAX, 0, 2}, INT32_MIN},
-        {"holding at INT32_MIN - 1 wrapped", {SKR_ANIM_ONCE_HOLD, 0, 0, 0, INT32_MAX, 0, INT32_MIN},
+        {"holding at INT32_MIN - 1 wrapped",
+         {SKR_ANIM_ONCE_HOLD, 0, 0, 0, INT32_MAX, 0, INT32_MIN},
          INT32_MAX},
         {"bounce up to an end of INT32_MIN",
          {SKR_ANIM_PINGPONG_UP, 0, 0, 0, INT32_MAX, INT32_MAX, INT32_MIN},
@@ -166,7 +170,8 @@ TEST(LibraryMisuse, AnimationsHoldingAnyValuesStepWithoutOverflow) {
         {"a delay of INT32_MIN steps every tick",
          {SKR_ANIM_LOOP_FORWARD, INT32_MIN, 0, 0, 0, 0, 3},
          1},
-        {"backward to an end of INT32_MIN", {SKR_ANIM_LOOP_BACKWARD, 0, 0, 0, 0, 0, INT32_MIN},
+        {"backward to an end of INT32_MIN",
+         {SKR_ANIM_LOOP_BACKWARD, 0, 0, 0, 0, 0, INT32_MIN},
          INT32_MAX},
     };
     for (const auto &c : cases) {
