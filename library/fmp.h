@@ -60,8 +60,9 @@ int skr_fmp_check_form(const uint8_t *head, uint64_t available, uint64_t *form_e
 // ---------------------------------------------------------------------------------------------
 
 // Reads the file into file->bytes at the same offsets, from at or from where the reads so far
-// have ended, whichever is later (what a walk skipped is never read), up to byte end, or on to
-// 64 KiB past where the read starts when that is further and within the FORM.
+// have ended, whichever is later (what a walk skipped behind it is never read), up to byte end,
+// or on to 64 KiB past where the read starts when that is further and within the FORM, whatever
+// chunks those bytes belong to.
 bool skr_fmp_read_ahead(skr_fmp_file *file, uint64_t at, uint64_t end, uint64_t *ended);
 
 // Copies the n bytes from at on into to: what file->bytes holds of them already, the rest read

@@ -377,7 +377,7 @@ static int read_layer(Parse *p, uint64_t at, uint32_t length, int layer) {
 }
 
 // Runs the reader of the chunk's tag on its data (length bytes from byte at), if it has one;
-// SKR_OK for chunks that are skipped, which are never read.
+// SKR_OK for chunks that are skipped, which are never asked for.
 static int read_chunk(Parse *p, const uint8_t *tag, uint64_t at, uint32_t length) {
     if (memcmp(tag, "BODY", 4) == 0) {
         return read_layer(p, at, length, 0);

@@ -32,9 +32,9 @@ int skr_fmp_open(const char *path, skr_fmp_file *file, skr_error *error);
 
 // Parses the open file into map as skr_fmp_parse parses an image, reading each byte of the FORM
 // it needs once, in order: a layer's cells straight into the upper half of their array, then
-// widened there; the other chunks into the room for them, 64 KiB at least a read; the chunks it
-// skips not at all. Closes the file. SKR_OK, or the code as skr_fmp_parse gives it, or
-// SKR_ERR_READ when the file ends early or a read fails; every array freed on failure.
+// widened there; the other chunks into the room for them, 64 KiB at least a read; of the chunks
+// it skips, only what those reads take in. Closes the file. SKR_OK, or the code as skr_fmp_parse
+// gives it, or SKR_ERR_READ when the file ends early or a read fails; every array freed on failure.
 int skr_fmp_parse_file(skr_tilemap *map, skr_fmp_file *file, skr_error *error);
 
 // Closes a file skr_fmp_open opened, without parsing it.
