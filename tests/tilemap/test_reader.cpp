@@ -598,9 +598,12 @@ bool parse_may_read(const Bytes &image) {
     if (image.size() < 4 || std::memcmp(image.data(), "FORM", 4) != 0) {
         return image.size() >= 4;
     }
+    if (image.size() < 8) {
+        return false;
+    }
     const uint64_t form =
         static_cast<uint64_t>(image[4]) << 24 | image[5] << 16 | image[6] << 8 | image[7];
-    return image.size() >= 8 && form + 8 <= image.size();
+    return form + 8 <= image.size();
 }
 
 // Every file the FMP reader refuses, with its code and the library's message, through the
