@@ -76,7 +76,7 @@ TEST_F(StoredLinkTest, TheBestAndTheSettingsAreWrittenWhereTheirLinksLead) {
         ASSERT_EQ(symlink(settings_file.c_str(), settings.file), 0);
 
         ASSERT_TRUE(best_write_file(&best, 42.5, &why)) << why;
-        ASSERT_TRUE(settings_write_file(&settings, {99, false}, &why)) << why;
+        ASSERT_EQ(settings_write_file(&settings, {99, false}, 0, &why), SETTINGS_WRITTEN) << why;
         EXPECT_TRUE(is_link(best.file));
         EXPECT_TRUE(is_link(settings.file));
         double value = 0;
