@@ -20,7 +20,6 @@
 #include <algorithm>  // Required for: std::sort, std::max
 #include <cctype>     // Required for: std::isalnum, std::isdigit
 #include <cmath>      // Required for: std::sqrt, std::fabs
-#include <csignal>    // Required for: SIGTERM, SIGINT, SIGHUP
 #include <cstdio>     // Required for: std::printf, std::remove
 #include <cstdlib>    // Required for: std::system
 #include <cstring>    // Required for: std::memcmp, std::strlen
@@ -990,26 +989,17 @@ TEST_F(ConvertTest, StopSignalsLeaveTheOldFilesAndNoTemporaryOne) {
         ASSERT_TRUE(write_file(out + "/" + name, Bytes{'o', 'l', 'd'}));
     }
     const std::vector<std::string> old = {"islands.png", "islands.tmx"};
-    const struct {
-        const char *sig;
-        int number;
-    } signals[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
-    for (const auto &sig : signals) {
-        SCOPED_TRACE(sig.sig);
-        // LeakSanitizer cannot run under ptrace: a sanitizer build's leak check is left out.
-        const Outcome r =
-            run("/usr/bin/strace",
-                {"-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
-                 "trace=fsync", "-e", std::string("inject=fsync:signal=") + sig.sig + ":when=1",
-                 CONVERT_PATH, SAMPLE_MAP, out + "/islands.tmx"});
+    for (const StopSignal &sig : STOP_SIGNALS) {
+        SCOPED_TRACE(sig.name);
+        const Outcome r = run_stopped_while_writing(
+            CONVERT_PATH, {SAMPLE_MAP, out + "/islands.tmx"}, dir, sig.name);
         EXPECT_EQ(r.status, 128 + sig.number) << r.err;
         EXPECT_EQ(names_in(out), old);
         EXPECT_EQ(read_text(out + "/islands.png"), "old");
         EXPECT_EQ(read_text(out + "/islands.tmx"), "old");
     }
-    // bash's ulimit counts kilobytes.
-    const Outcome r = run("/bin/bash", {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", CONVERT_PATH,
-                                        SAMPLE_MAP, out + "/islands.tmx"});
+    const Outcome r =
+        run_with_small_file_limit(CONVERT_PATH, {SAMPLE_MAP, out + "/islands.tmx"}, dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "skerrow-convert: cannot write " + out + "/islands.png: File too large\n");
     EXPECT_EQ(names_in(out), old);

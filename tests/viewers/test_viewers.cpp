@@ -13,7 +13,6 @@
 #include "tools/mkmedia/samples.h"
 #include "tools/viewers/viewer.h"
 
-#include <csignal>    // Required for: SIGTERM, SIGINT, SIGHUP
 #include <cstdio>     // Required for: std::printf, rename
 #include <cstdlib>    // Required for: std::getenv, std::abs
 #include <cstring>    // Required for: std::memset, strnlen
@@ -813,25 +812,15 @@ TEST_F(ViewerTest, StopSignalsDuringAPictureLeaveTheOldOne) {
     ASSERT_TRUE(write_file(out, Bytes{'o', 'l', 'd'}));
     // The programs' outputs are kept beside it.
     const std::vector<std::string> before = {"old.png", "stderr", "stdout"};
-    const struct {
-        const char *sig;
-        int number;
-    } signals[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
-    for (const auto &sig : signals) {
-        SCOPED_TRACE(sig.sig);
-        // LeakSanitizer cannot run under ptrace: a sanitizer build's leak check is left out.
+    for (const StopSignal &sig : STOP_SIGNALS) {
+        SCOPED_TRACE(sig.name);
         const Outcome r =
-            run("/usr/bin/strace",
-                {"-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
-                 "trace=fsync", "-e", std::string("inject=fsync:signal=") + sig.sig + ":when=1",
-                 MAPVIEW_PATH, "--png", out, SAMPLE_MAP});
+            run_stopped_while_writing(MAPVIEW_PATH, {"--png", out, SAMPLE_MAP}, dir, sig.name);
         EXPECT_EQ(r.status, 128 + sig.number) << r.err;
         EXPECT_EQ(read_text(out), "old");
         EXPECT_EQ(names_in(dir), before);
     }
-    // bash's ulimit counts kilobytes.
-    const Outcome r = run("/bin/bash", {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", MAPVIEW_PATH,
-                                        "--png", out, SAMPLE_MAP});
+    const Outcome r = run_with_small_file_limit(MAPVIEW_PATH, {"--png", out, SAMPLE_MAP}, dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "skerrow-mapview: cannot write " + out + ": File too large\n");
     EXPECT_EQ(read_text(out), "old");
