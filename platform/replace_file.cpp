@@ -6,6 +6,7 @@
 
 #include "platform/replace_file_system.h"
 
+#include <atomic>     // Required for: std::atomic
 #include <cerrno>     // Required for: errno, EINTR, ENOSPC, ENAMETOOLONG, ELOOP, EEXIST, EPERM
 #include <climits>    // Required for: PATH_MAX, NAME_MAX
 #include <csignal>    // Required for: sigaction, sigset_t, raise, SIGINT, SIGTERM, SIGXFSZ
@@ -45,12 +46,15 @@ enum Placed { PLACED_NOT, PLACED_EXCHANGED, PLACED_CREATED, PLACED_REPLACED };
 // ----------------------------------------------------------------------------------------------
 
 // The pending files a stop signal removes: each entry's folder descriptor is set last, once its
-// name is whole, and cleared first, with the stop signals blocked around both, so the handler
-// only ever sees whole entries.
+// name is whole, and cleared first, with the stop signals blocked around both; a lock-free
+// atomic, so that a handler run on another thread (a GL driver's, which may not block them) only
+// ever sees whole entries.
 struct PendingEntry {
-    volatile sig_atomic_t folder = -1; // -1 when the entry is free
+    std::atomic<int> folder{-1}; // -1 when the entry is free
     char temp[NAME_MAX + 1] = {};
 };
+
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the entries");
 
 static PendingEntry pending_entries[MAX_PENDING];
 
@@ -74,9 +78,9 @@ static void restore_signals(const sigset_t *saved) {
 // Call with the stop signals blocked.
 static int register_pending(int folder, const char *temp) {
     for (int i = 0; i < MAX_PENDING; i++) {
-        if (pending_entries[i].folder < 0) {
+        if (pending_entries[i].folder.load(std::memory_order_relaxed) < 0) {
             std::memcpy(pending_entries[i].temp, temp, std::strlen(temp) + 1);
-            pending_entries[i].folder = folder;
+            pending_entries[i].folder.store(folder, std::memory_order_release);
             return i;
         }
     }
@@ -87,7 +91,7 @@ static int register_pending(int folder, const char *temp) {
 // Call with the stop signals blocked.
 static void unregister_pending(PlatformPendingFile *file) {
     if (file->slot >= 0) {
-        pending_entries[file->slot].folder = -1;
+        pending_entries[file->slot].folder.store(-1, std::memory_order_release);
         file->slot = -1;
     }
 }
@@ -95,8 +99,9 @@ static void unregister_pending(PlatformPendingFile *file) {
 static void remove_pending_and_stop(int sig) {
     const int saved = errno;
     for (const PendingEntry &e : pending_entries) {
-        if (e.folder >= 0) {
-            unlinkat(e.folder, e.temp, 0);
+        const int folder = e.folder.load(std::memory_order_acquire);
+        if (folder >= 0) {
+            unlinkat(folder, e.temp, 0);
         }
     }
     // The signal's own ending, as if it had not been caught: the exit status tells it.
@@ -405,7 +410,11 @@ bool platform_write_pending(const char *path, const void *data, size_t size, uns
 
     sigset_t saved;
     block_stop_signals(&saved);
-    const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder the user may write in but not list is still one to write in.
+    int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 && errno == EACCES) {
+        dir = open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
     int fd = -1;
     int fault = dir < 0 ? errno : 0;
     for (int attempt = 0; dir >= 0 && attempt < TEMP_ATTEMPTS; attempt++) {

@@ -241,6 +241,22 @@ TEST_F(ReplaceFileTest, NamesUpToTheLimitAreReplaced) {
     }
 }
 
+// A folder the user may write in but not list (mode 0300) takes the file, as a player's would:
+// the write runs without root's power to pass every permission check.
+TEST_F(ReplaceFileTest, FoldersThatCannotBeListedAreWrittenIn) {
+    const std::string folder = make_folder("unlisted");
+    write_text(folder + "/file", "old");
+    ASSERT_EQ(chmod(folder.c_str(), 0300), 0);
+    const int status = in_child([&] {
+        const char *why = "";
+        return platform_replace_file((folder + "/file").c_str(), "new", 3, 0644, &why) ? 0 : 1;
+    });
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_text(folder + "/file"), "new");
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"file"});
+}
+
 // ---------------------------------------------------------------------------------------------
 // A set of files: all in place, or none
 // ---------------------------------------------------------------------------------------------
