@@ -141,7 +141,7 @@ SKR_API skr_tilemap *skr_tilemap_load_memory(const void *bytes, size_t size, skr
 // Frees a map and everything it holds; NULL is allowed.
 SKR_API void skr_tilemap_free(skr_tilemap *map);
 
-// No function below aborts or reads outside the map whatever it is given: a NULL map, a layer
+// No function below aborts or reads outside the map whatever its arguments: a NULL map, a layer
 // the map does not hold and a cell outside the layer are answered as each says.
 
 // The block a cell value shows, animations resolved at the time of the call; NULL when the
