@@ -10,6 +10,7 @@
 #include <cerrno>     // Required for: errno, EINTR, ENOSPC, ENAMETOOLONG, ELOOP, EEXIST, EPERM
 #include <climits>    // Required for: PATH_MAX, NAME_MAX
 #include <csignal>    // Required for: sigaction, sigset_t, raise, SIGINT, SIGTERM, SIGXFSZ
+#include <cstdint>    // Required for: uint64_t
 #include <cstdio>     // Required for: std::snprintf, renameat
 #include <cstdlib>    // Required for: realpath
 #include <cstring>    // Required for: std::strerror, std::strrchr, std::memcpy, std::strlen
@@ -288,13 +289,13 @@ static void finish(PlatformPendingFile *file, bool committed) {
 // bytes (the exclusive create then tries again on a name taken).
 static void random_characters(char *out) {
     static const char ALPHABET[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    static unsigned long counter = 0;
+    static uint64_t counter = 0;
     unsigned char bytes[TEMP_RANDOM];
     if (!platform_random_bytes(bytes, sizeof bytes)) {
         timespec now = {};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        unsigned long v = static_cast<unsigned long>(now.tv_nsec) ^
-                          static_cast<unsigned long>(getpid()) << 20 ^ counter++ << 40;
+        uint64_t v = static_cast<uint64_t>(now.tv_nsec) ^ static_cast<uint64_t>(getpid()) << 20 ^
+                     counter++ << 40;
         for (unsigned char &b : bytes) {
             b = static_cast<unsigned char>(v);
             v = v >> 8 | v << 56;
