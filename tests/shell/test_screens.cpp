@@ -300,6 +300,25 @@ class ScreensTest : public GlTest {
         }
     }
 
+    // Frames held_frame(i) draws from a circling satellite, each the launch rule and then the
+    // step as the world's own rules make them, with more than one capture to launch again from.
+    template <typename F> void expect_relaunches(F held_frame) {
+        int captures = 0;
+        for (int i = 0; i < 150 && screens_current() == SCREEN_PLAY; i++) {
+            const World before = world;
+            captures += world.orbit_planet != -1 ? 1 : 0;
+            out->run([] {
+                world_launch(mouse_x, mouse_y);
+                world_step(static_cast<float>(FRAME));
+            });
+            const World expected = world;
+            world = before;
+            held_frame(i);
+            ASSERT_TRUE(same_world(world, expected)) << "frame " << i;
+        }
+        EXPECT_GT(captures, 1) << "no capture to launch again from";
+    }
+
     std::string best_file() {
         return dir + "/skerrow/best";
     }
@@ -443,20 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
 // frame is the launch rule, then the step, as the world's own rules make them.
 TEST_F(ScreensTest, HoldingTheButtonRelaunchesAtEachCapture) {
     start_circling();
-    int captures = 0;
-    for (int i = 0; i < 150 && screens_current() == SCREEN_PLAY; i++) {
-        const World before = world;
-        captures += world.orbit_planet != -1 ? 1 : 0;
-        out->run([] {
-            world_launch(mouse_x, mouse_y);
-            world_step(static_cast<float>(FRAME));
-        });
-        const World expected = world;
-        world = before;
-        frame(pressed(i == 0, true));
-        ASSERT_TRUE(same_world(world, expected)) << "frame " << i;
-    }
-    EXPECT_GT(captures, 1) << "no capture to launch again from";
+    expect_relaunches([this](int i) { frame(pressed(i == 0, true)); });
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -620,22 +626,8 @@ TEST_F(ScreensTest, ThePadsAStartsLaunchesAndRelaunches) {
         pad_frame(false);
     }
     ASSERT_NE(world.orbit_planet, -1);
-    // Held, A launches at once and again whenever a planet has caught the satellite: each frame
-    // is the launch rule, then the step, as the world's own rules make them.
-    int captures = 0;
-    for (int i = 0; i < 150 && screens_current() == SCREEN_PLAY; i++) {
-        const World before = world;
-        captures += world.orbit_planet != -1 ? 1 : 0;
-        out->run([] {
-            world_launch(mouse_x, mouse_y);
-            world_step(static_cast<float>(FRAME));
-        });
-        const World expected = world;
-        world = before;
-        pad_frame(true);
-        ASSERT_TRUE(same_world(world, expected)) << "frame " << i;
-    }
-    EXPECT_GT(captures, 1) << "no capture to launch again from";
+    // Held, A launches at once and again whenever a planet has caught the satellite.
+    expect_relaunches([&](int) { pad_frame(true); });
 }
 
 // ----------------------------------------------------------------------------------------------
