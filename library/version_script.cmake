@@ -54,7 +54,8 @@ foreach(name IN LISTS public)
         string(APPEND faults "\n  ${name} is declared with SKR_API but has no line: add"
             " ' ${name}@SKERROW_<release> <release>', the node of the release under way")
     elseif(this_NODE_${name} STREQUAL "SKERROW_PRIVATE")
-        string(APPEND faults "\n  ${name} is declared with SKR_API but listed under SKERROW_PRIVATE")
+        string(APPEND faults
+            "\n  ${name} is declared with SKR_API but listed under SKERROW_PRIVATE")
     endif()
 endforeach()
 foreach(name IN LISTS private)
@@ -67,7 +68,8 @@ endforeach()
 foreach(name IN LISTS this_NAMES)
     if(this_NODE_${name} STREQUAL "SKERROW_PRIVATE")
         if(NOT name IN_LIST private)
-            string(APPEND faults "\n  ${name}@SKERROW_PRIVATE: no private header marks it SKR_PRIVATE")
+            string(APPEND faults
+                "\n  ${name}@SKERROW_PRIVATE: no private header marks it SKR_PRIVATE")
         endif()
     elseif(NOT name IN_LIST public)
         string(APPEND faults "\n  ${name}@${this_NODE_${name}}: no header of this library declares"

@@ -4,15 +4,11 @@
 # built with the sanitizers, whose runtimes need it). A program linked against 1.0's libraries,
 # whose functions had no version nodes, runs with them.
 #   exports.sh SOURCE_DIR LIBSKERROW LIBSKERROW_GL plain|sanitized VERSION
-set -u
+source "$(dirname "$0")/../e2e/lib.sh"
+
 source_dir=$1 build_kind=$4 version=$5
 include=$source_dir/include
-fail() {
-    echo "FAIL [exports]: $*" >&2
-    exit 1
-}
-work=$(mktemp -d "${TMPDIR:-/tmp}/skerrow-exports.XXXXXX") || fail "no temporary folder"
-trap 'rm -rf "$work"' EXIT
+work=$E2E_DIR
 
 # The functions the files mark with $1 (SKR_API, SKR_PRIVATE) at the start of a declaration.
 declared() {
@@ -94,4 +90,4 @@ IFS=. read -r major minor patch <<<"$version"
 [ "$out" = "$((major * 10000 + minor * 100 ${patch:++ patch})) $(wc -w <<<"$functions")" ] ||
     fail "a program built against 1.0 says '$out' with these libraries"
 
-echo "PASS [exports]"
+pass

@@ -3,14 +3,10 @@
 # export without a line, a line that names no declared function, a private function without a
 # line, and a public one listed as private. The files as they stand pass.
 #   version_script.sh SOURCE_DIR
-set -u
+source "$(dirname "$0")/../e2e/lib.sh"
+
 source_dir=$1
-fail() {
-    echo "FAIL [version_script]: $*" >&2
-    exit 1
-}
-work=$(mktemp -d "${TMPDIR:-/tmp}/skerrow-version-script.XXXXXX") || fail "no temporary folder"
-trap 'rm -rf "$work"' EXIT
+work=$E2E_DIR
 
 # Runs the check on the files of folder $1 (a copy of include/skerrow and library/), for libskerrow.
 run_check() {
@@ -47,4 +43,4 @@ a line naming nothing|library/libskerrow1.symbols|$a \ skr_mesh_count@SKERROW_1.
 private without a line|library/internal.h|$a SKR_PRIVATE int skr_count(void);|skr_count is marked SKR_PRIVATE but has no line
 public under the private node|library/libskerrow1.symbols|s/^ skr_mesh_walk@SKERROW_1.0 1.1$/ skr_mesh_walk@SKERROW_PRIVATE 1.1 1/|skr_mesh_walk is declared with SKR_API but listed under SKERROW_PRIVATE
 CASES
-echo "PASS [version_script]"
+pass
