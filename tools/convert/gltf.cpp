@@ -123,21 +123,36 @@ static std::string position_bounds(const skr_mesh_object &object) {
     return bounds + "]";
 }
 
+// Whether a face's corners all lie in its object's vertex list, as glTF needs.
+static bool whole(const skr_mesh_object &object, const skr_face &f) {
+    return f.a < object.vertex_count && f.b < object.vertex_count && f.c < object.vertex_count;
+}
+
+// Whether an object goes into the asset: it has vertices and a face whose corners are all
+// among them.
+static bool written(const skr_mesh_object &object) {
+    for (size_t i = 0; object.vertex_count > 0 && i < object.face_count; i++) {
+        if (whole(object, object.faces[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the object's mapping pairs go into the asset: one per vertex.
+static bool uvs_written(const skr_mesh_object &object) {
+    return object.uv_count > 0 && object.uv_count == object.vertex_count;
+}
+
 // The faces whose corners all lie in the object's vertex list, as indices of a size that holds
-// them; a view and its accessor. The faces left out are counted.
-static int add_indices(Gltf *g, const skr_mesh_object &object, size_t *left_out) {
+// them; a view and its accessor.
+static int add_indices(Gltf *g, const skr_mesh_object &object) {
     std::vector<uint32_t> corners;
     for (size_t i = 0; i < object.face_count; i++) {
         const skr_face &f = object.faces[i];
-        if (f.a >= object.vertex_count || f.b >= object.vertex_count ||
-            f.c >= object.vertex_count) {
-            (*left_out)++;
-            continue;
+        if (whole(object, f)) {
+            corners.insert(corners.end(), {f.a, f.b, f.c});
         }
-        corners.insert(corners.end(), {f.a, f.b, f.c});
-    }
-    if (corners.empty()) {
-        return -1;
     }
     if (object.vertex_count <= MAX_SHORT_VERTICES) {
         std::vector<uint16_t> shorts(corners.begin(), corners.end());
@@ -150,15 +165,22 @@ static int add_indices(Gltf *g, const skr_mesh_object &object, size_t *left_out)
     return add_accessor(g, view, COMPONENT_UNSIGNED_INT, corners.size(), "SCALAR");
 }
 
-// The first value of the object that is not a finite number, named; empty when there is none.
+static bool finite(const skr_vec3 &v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The first value the asset would hold of the object that is not a finite number, named; empty
+// when there is none. What is left out may hold anything.
 static std::string not_finite(const skr_mesh_object &object) {
+    if (!written(object)) {
+        return "";
+    }
     for (size_t i = 0; i < object.vertex_count; i++) {
-        const skr_vec3 &v = object.vertices[i];
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+        if (!finite(object.vertices[i])) {
             return "vertex " + std::to_string(i);
         }
     }
-    for (size_t i = 0; i < object.uv_count; i++) {
+    for (size_t i = 0; uvs_written(object) && i < object.uv_count; i++) {
         if (!std::isfinite(object.uvs[i].u) || !std::isfinite(object.uvs[i].v)) {
             return "mapping pair " + std::to_string(i);
         }
@@ -166,45 +188,66 @@ static std::string not_finite(const skr_mesh_object &object) {
     return "";
 }
 
-// Adds an object with vertices and faces as a mesh and a node; false (with a note) for one it
-// leaves out. Counts the normals that were not numbers.
-static bool add_object(Gltf *g, const skr_mesh_object &object, size_t *fallback_normals,
-                       std::vector<std::string> *notes) {
+// Why vertex normals are not numbers, counted by cause.
+struct NormalFaults {
+    size_t unused = 0;    // no face names the vertex
+    size_t no_normal = 0; // only faces without a normal of their own (no area, a corner past
+                          // the vertex list) name it
+    size_t cancelled = 0; // the normals of the faces at it cancel out (two faces back to back)
+};
+
+// Counts the object's vertices whose normal is not a number, by why.
+static void count_normal_faults(const skr_mesh_object &object, NormalFaults *faults) {
+    // Per vertex: 1 when some face names it, 2 when one with a normal does.
+    std::vector<uint8_t> named(object.vertex_count, 0);
+    for (size_t i = 0; i < object.face_count; i++) {
+        const skr_face &f = object.faces[i];
+        const uint8_t mark = finite(object.face_normals[i]) ? 2 : 1;
+        for (const uint32_t v : {f.a, f.b, f.c}) {
+            if (v < object.vertex_count) {
+                named[v] = std::max(named[v], mark);
+            }
+        }
+    }
+    for (size_t v = 0; v < object.vertex_count; v++) {
+        if (!finite(object.vertex_normals[v])) {
+            (named[v] == 0   ? faults->unused
+             : named[v] == 1 ? faults->no_normal
+                             : faults->cancelled)++;
+        }
+    }
+}
+
+// Adds an object the asset holds as a mesh and a node, saying what of it is left out.
+static void add_object(Gltf *g, const skr_mesh_object &object, std::vector<std::string> *notes) {
     std::string name;
     convert_append_json(&name, object_name(object));
-    if (object.vertex_count == 0 || object.face_count == 0) {
-        notes->push_back("object " + name + " has " + std::to_string(object.vertex_count) +
-                         " vertices and " + std::to_string(object.face_count) + " faces: left out");
-        return false;
-    }
     size_t left_out = 0;
-    const int indices = add_indices(g, object, &left_out);
+    for (size_t i = 0; i < object.face_count; i++) {
+        left_out += whole(object, object.faces[i]) ? 0 : 1;
+    }
     if (left_out > 0) {
         notes->push_back("object " + name + ": " + std::to_string(left_out) + " of " +
                          std::to_string(object.face_count) + " faces name a vertex past its " +
                          std::to_string(object.vertex_count) + ": left out");
     }
-    if (indices < 0) {
-        notes->push_back("object " + name + " has no face left: left out");
-        return false;
-    }
+    const int indices = add_indices(g, object);
     std::vector<float> positions, normals;
     for (size_t i = 0; i < object.vertex_count; i++) {
         const skr_vec3 &p = object.vertices[i];
         positions.insert(positions.end(), {p.x, p.y, p.z});
         const skr_vec3 &n = object.vertex_normals[i];
-        if (std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)) {
+        if (finite(n)) {
             normals.insert(normals.end(), {n.x, n.y, n.z});
         } else {
             normals.insert(normals.end(), FALLBACK_NORMAL, FALLBACK_NORMAL + 3);
-            (*fallback_normals)++;
         }
     }
     const int position = add_floats(g, positions, "VEC3", position_bounds(object));
     const int normal = add_floats(g, normals, "VEC3");
     std::string attributes =
         "\"POSITION\":" + std::to_string(position) + ",\"NORMAL\":" + std::to_string(normal);
-    if (object.uv_count == object.vertex_count) {
+    if (uvs_written(object)) {
         // glTF's texture coordinates run down the image, 3DS's up it.
         std::vector<float> uvs;
         for (size_t i = 0; i < object.uv_count; i++) {
@@ -222,7 +265,40 @@ static bool add_object(Gltf *g, const skr_mesh_object &object, size_t *fallback_
                  ",\"mode\":" + std::to_string(MODE_TRIANGLES) + "}]}";
     comma(&g->nodes);
     g->nodes += "{\"name\":" + name + ",\"mesh\":" + std::to_string(g->mesh_count++) + "}";
-    return true;
+}
+
+// Why an object is left out, said once.
+static std::string left_out_because(const skr_mesh_object &object) {
+    std::string name;
+    convert_append_json(&name, object_name(object));
+    if (object.vertex_count == 0 || object.face_count == 0) {
+        return "object " + name + " has " + std::to_string(object.vertex_count) + " vertices and " +
+               std::to_string(object.face_count) + " faces: left out";
+    }
+    return "object " + name + ": all " + std::to_string(object.face_count) +
+           " faces name a vertex past its " + std::to_string(object.vertex_count) + ": left out";
+}
+
+// The one line on the normals given (0, 0, 1), naming each cause; empty when there are none.
+static std::string normals_note(const NormalFaults &f) {
+    const size_t total = f.unused + f.no_normal + f.cancelled;
+    if (total == 0) {
+        return "";
+    }
+    std::string causes;
+    const std::pair<size_t, const char *> parts[] = {
+        {f.unused, " used by no face"},
+        {f.no_normal,
+         " used only by faces without a normal (no area, or a corner past the vertex list)"},
+        {f.cancelled, " whose faces' normals cancel out (faces back to back)"},
+    };
+    for (const auto &[count, why] : parts) {
+        if (count > 0) {
+            causes += (causes.empty() ? " " : ", ") + std::to_string(count) + why;
+        }
+    }
+    return std::to_string(total) +
+           " vertices have a normal that is not a number, given (0, 0, 1):" + causes;
 }
 
 static void put32(std::vector<uint8_t> *out, uint32_t v) {
@@ -289,23 +365,26 @@ bool convert_mesh(const char *in, const std::string &out_path, bool binary, Conv
         }
     }
     Gltf g;
-    size_t fallback_normals = 0;
+    NormalFaults faults;
     std::string children;
     for (size_t i = 0; i < mesh->object_count; i++) {
-        if (add_object(&g, mesh->objects[i], &fallback_normals, &out->notes)) {
-            comma(&children);
-            children += std::to_string(g.mesh_count);
+        const skr_mesh_object &object = mesh->objects[i];
+        if (!written(object)) {
+            out->notes.push_back(left_out_because(object));
+            continue;
         }
+        add_object(&g, object, &out->notes);
+        count_normal_faults(object, &faults);
+        comma(&children);
+        children += std::to_string(g.mesh_count);
     }
     if (g.mesh_count == 0) {
         out->error = "no object has both vertices and faces: there is nothing to convert";
         return false;
     }
-    if (fallback_normals > 0) {
-        out->notes.push_back(std::to_string(fallback_normals) +
-                             " vertices have a normal that is not a number (a face at them has "
-                             "no area or a corner past the vertex list, or no face uses them): "
-                             "given (0, 0, 1)");
+    const std::string normals = normals_note(faults);
+    if (!normals.empty()) {
+        out->notes.push_back(normals);
     }
 
     // Node 0 turns the objects, nodes 1 on, upright.
