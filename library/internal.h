@@ -1,5 +1,5 @@
 // What the readers of the installed library share inside it: filling an skr_error, and opening
-// and reading regular files. Not installed; nothing here is exported from the shared libraries.
+// and reading regular files. Not installed; only what SKR_PRIVATE marks is exported.
 #pragma once
 
 #include <cstdarg> // Required for: va_list
@@ -7,6 +7,12 @@
 #include <cstdint> // Required for: uint8_t, uint64_t
 
 #include "skerrow/common.h"
+
+// Marks a function of the library's code that the mesh and tile-map modules (mesh/, tilemap/)
+// call, so that they can be built on the shared libraries: exported with its C name under the
+// version node SKERROW_PRIVATE (library/*.symbols), which ties a program to the release it was
+// built with, and never declared in an installed header.
+#define SKR_PRIVATE extern "C" __attribute__((visibility("default")))
 
 // Fills error (which may be null) with code and the printf-style message; returns code.
 int skr_fail(skr_error *error, int code, const char *format, ...)
@@ -35,4 +41,4 @@ int skr_read_open_file(int fd, uint64_t file_size, uint8_t **bytes, size_t *size
 // Reads the regular file at path whole into memory it allocates (the caller frees *bytes): SKR_OK,
 // or the code with error filled: SKR_ERR_OPEN or SKR_ERR_MEMORY (nothing read, *bytes null), or
 // SKR_ERR_READ (the file ended early or could not be read: *bytes and *size hold what was read).
-int skr_read_file(const char *path, uint8_t **bytes, size_t *size, skr_error *error);
+SKR_PRIVATE int skr_read_file(const char *path, uint8_t **bytes, size_t *size, skr_error *error);

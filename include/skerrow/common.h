@@ -41,6 +41,10 @@ typedef struct skr_error {
 // SKR_VERSION_NUMBER(SKR_VERSION_MAJOR, SKR_VERSION_MINOR, SKR_VERSION_PATCH) of the headers.
 SKR_API int skr_version(void);
 
+// The name of an error code as this header spells it, such as "SKR_ERR_FORMAT", for a program's
+// own messages and logs; NULL for a value that is no code. Since 1.1.
+SKR_API const char *skr_error_code_name(int code);
+
 #ifdef __cplusplus
 }
 #endif

@@ -81,7 +81,7 @@ mkdir -p "$E2E_DIR/components"
 cat >"$E2E_DIR/components/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.16)
 project(components C)
-find_package(Skerrow ${WANT_VERSION} REQUIRED COMPONENTS ${WANT})
+find_package(Skerrow ${WANT_VERSION} ${WANT_EXACT} REQUIRED COMPONENTS ${WANT})
 add_executable(upload upload.c)
 target_link_libraries(upload PRIVATE Skerrow::tilemap_gl)
 CMAKE
@@ -110,8 +110,33 @@ done
 configure_components lacking "-DWANT=mesh;nothing" -DWANT_VERSION=1.0 &&
     fail "a component Skerrow lacks was found"
 grep -q 'nothing' "$E2E_DIR/lacking.log" || fail "the missing component is not named: $(cat "$E2E_DIR/lacking.log")"
-configure_components major -DWANT=mesh -DWANT_VERSION=2.0 && fail "Skerrow 2.0 was found"
-grep -q 'version: 1\.0\.0' "$E2E_DIR/major.log" || fail "the version found is not named: $(cat "$E2E_DIR/major.log")"
+# The versions a program may ask for: any of the same major version up to this one, EXACT as
+# numbers (1.1 is 1.1.0), a range.
+version=$(sed -n 's/^#define SKR_VERSION_STRING "\(.*\)"/\1/p' "$prefix/include/skerrow/version.h")
+IFS=. read -r major minor patch <<<"$version"
+first_exact=refused
+[ "$minor.$patch" = 0.0 ] && first_exact=found
+while read -r asked exact found; do
+    [ "$exact" = - ] && exact=""
+    if configure_components asked -DWANT=tilemap_gl "-DWANT_VERSION=$asked" \
+        "-DWANT_EXACT=$exact"; then
+        [ "$found" = found ] || fail "Skerrow $asked $exact was found in $version"
+    else
+        [ "$found" = refused ] || fail "Skerrow $asked $exact: $(tail -n 8 "$E2E_DIR/asked.log")"
+        grep -q "version: $version" "$E2E_DIR/asked.log" ||
+            fail "the version found is not named: $(cat "$E2E_DIR/asked.log")"
+    fi
+done <<VERSIONS
+$major.0 - found
+$major.$minor - found
+$major.$minor EXACT found
+$major.$minor.$patch EXACT found
+$major.$minor.$((patch + 1)) - refused
+$major.$((minor + 1)) - refused
+$((major + 1)).0 - refused
+$major.0...<$((major + 1)).0 - found
+$major.0 EXACT $first_exact
+VERSIONS
 
 # pkg-config, as a Makefile would use it.
 flags=$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs skerrow) || fail "pkg-config skerrow failed"
@@ -119,7 +144,6 @@ cc $strict_c "$source_dir/examples/load.c" $flags -o "$E2E_DIR/pc-example" 2>"$E
     fail "cc with pkg-config: $(cat "$E2E_DIR/cc.log")"
 LD_LIBRARY_PATH=$(PKG_CONFIG_PATH=$pc_dir pkg-config --variable=libdir skerrow) \
     check_example "$E2E_DIR/pc-example" "pkg-config"
-version=$(sed -n 's/^#define SKR_VERSION_STRING "\(.*\)"/\1/p' "$prefix/include/skerrow/version.h")
 [ "$(PKG_CONFIG_PATH=$pc_dir pkg-config --modversion skerrow-gl)" = "$version" ] ||
     fail "skerrow-gl.pc and version.h name different versions"
 

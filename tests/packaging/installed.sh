@@ -1,9 +1,9 @@
 # The game installed with `cmake --install` from the build folder $1, started through its
 # launcher from the root folder: once staged with DESTDIR under /usr (in a folder whose name has a
 # space), once under a prefix of its own whose name holds a space and shell code, where it also
-# starts from its desktop entry and without coreutils on PATH. Each runs as from the build folder,
-# and nothing runs the code its folders' names hold; a launcher whose data folder is gone fails
-# with a line on standard error.
+# starts from its desktop entry and without coreutils on PATH, and its tools find its readers'
+# libraries. Each runs as from the build folder, and nothing runs the code its folders' names
+# hold; a launcher whose data folder is gone fails with a line on standard error.
 source "$(dirname "$0")/../e2e/lib.sh"
 
 build=$1
@@ -63,6 +63,13 @@ prefix="$E2E_DIR/opt/with space/it's \$(touch $ran) \"\`touch $ran\`\"/skerrow"
 install_to "" "$prefix"
 check_launcher_runs "$prefix/games/skerrow"
 check_desktop_entry_runs "$prefix/share/applications/example.skerrow.Skerrow.desktop" "$prefix"
+# The tools find the readers' libraries of their own prefix.
+(cd / && "$prefix/bin/skerrow-convert" "$prefix/share/skerrow-tools/planet.3ds" "$E2E_DIR/planet.glb") \
+    2>"$E2E_DIR/tool.err" || fail "the converter of the prefix: $(cat "$E2E_DIR/tool.err")"
+(cd / && "$prefix/bin/skerrow-mapview" --info "$prefix/share/skerrow-tools/islands.fmp") \
+    >/dev/null 2>"$E2E_DIR/tool.err" || fail "the map viewer of the prefix: $(cat "$E2E_DIR/tool.err")"
+ldd "$prefix/bin/skerrow-mapview" | grep 'libskerrow-gl\.so\.1 =>' | grep -qF " $prefix/" ||
+    fail "the map viewer does not find the prefix's libskerrow-gl: $(ldd "$prefix/bin/skerrow-mapview" | grep skerrow)"
 # The launcher needs nothing from coreutils to find its folders.
 version=$(cd / && PATH=/nonexistent "$prefix/games/skerrow" --version 2>"$E2E_DIR/launcher.err") ||
     fail "launcher without coreutils: status $?: $(cat "$E2E_DIR/launcher.err")"

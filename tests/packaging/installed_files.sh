@@ -26,6 +26,8 @@ remaining=$(grep -E '^[EWI]: ' <<<"$out" | grep -v "cid-maybe-not-rdns $id")
 [ -z "$remaining" ] || fail "appstreamcli validate: $remaining"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "metainfo does not launch the desktop entry"
+# Nothing on the network: the project keeps no site for an address to stay true.
+grep -nE '(https?|ftp)://' "$metainfo" && fail "metainfo refers to the network"
 
 man=$share/man/man6/skerrow.6.gz
 out=$(MANWIDTH=80 man --warnings -l "$man" 2>&1 >"$E2E_DIR/man.txt") || fail "man: $out"
