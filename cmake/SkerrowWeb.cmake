@@ -79,7 +79,7 @@ function(skerrow_web_page target)
     target_link_options(${target} PRIVATE
         -sUSE_GLFW=3 -sLEGACY_GL_EMULATION=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
         -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-        "SHELL:-sEXPORTED_FUNCTIONS=_main,_web_page_start,_web_page_hidden,_web_page_take_best,_web_page_skip_unseen,_malloc,_free"
+        "SHELL:-sEXPORTED_FUNCTIONS=_main,_web_page_start,_web_page_hidden,_web_page_take_best,_web_page_skip_unseen,_web_page_touch,_web_page_pause,_malloc,_free"
         # SDL's audio resumes the page's sound at the first click or key; the page's script
         # calls into the game. (A file, as a "$" would not survive the generated build files.)
         -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${page}/library_funcs.json

@@ -19,6 +19,10 @@ bool web_audio_waiting() {
     return EM_ASM_INT({ return Module.skerrowPage.audioWaiting() ? 1 : 0; }) != 0;
 }
 
+bool web_pointer_coarse() {
+    return EM_ASM_INT({ return Module.skerrowPage.pointerCoarse() ? 1 : 0; }) != 0;
+}
+
 void web_storage_open(const char *folder, const char *best_file, const char *settings_file) {
     EM_ASM(
         { Module.skerrowPage.storageOpen(UTF8ToString($0), UTF8ToString($1), UTF8ToString($2)); },

@@ -9,6 +9,9 @@ bool web_page_option(const char *name);
 // then.
 bool web_audio_waiting();
 
+// Whether the page's main pointer is a coarse one, a finger: the media query (pointer: coarse).
+bool web_pointer_coarse();
+
 // Keeps folder in the browser's storage: fills it from what the browser keeps there (best_file
 // and settings_file among it), then calls web_page_start(), which the program defines. Storage
 // that is refused, or silent for 3 s, is given up for the page's life (said once on the page):

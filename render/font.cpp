@@ -50,6 +50,11 @@ int font_list_base() {
     return font.list_base;
 }
 
+int text_width(const char *text) {
+    const size_t n = std::strlen(text);
+    return n == 0 ? 0 : static_cast<int>(GLYPH_ADVANCE) * static_cast<int>(n - 1) + GLYPH_SIZE;
+}
+
 void print_text(int x, int y, const char *text, int set) {
     assert(set >= 0);
     if (set > 1) {
@@ -60,7 +65,7 @@ void print_text(int x, int y, const char *text, int set) {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(0, 1024.0, 0, 768.0, -1.0, 1.0);
+    glOrtho(0, TEXT_SPACE_WIDTH, 0, TEXT_SPACE_HEIGHT, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();

@@ -240,6 +240,7 @@ bool app_start(const Options &options, int *status) {
 
     const Settings kept = settings_load();
     shell.volume = kept.volume;
+    shell.hinted = kept.hinted;
 
     // Before the question: without a display there is nothing to ask it on (a desktop without
     // X would show it through another program, then have no window to open).
@@ -343,9 +344,7 @@ void app_frame() {
 }
 
 bool app_should_end() {
-    return stop_requested || gl_failed ||
-           glfwGetKey(shell.window, GLFW_KEY_ESCAPE) != GLFW_RELEASE ||
-           glfwWindowShouldClose(shell.window);
+    return stop_requested || gl_failed || input_escape() || glfwWindowShouldClose(shell.window);
 }
 
 bool app_paced_frame() {

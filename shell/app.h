@@ -15,8 +15,9 @@ void app_start_clock();
 // Draws and advances one frame: the clock and the title, the screens, the swap and the events.
 void app_frame();
 
-// Whether the program ends after this frame: a stop signal, Esc down, the window closed, or a GL
-// error nothing can be drawn past (out of memory, a lost context), which app_frame() said.
+// Whether the program ends after this frame: a stop signal, Esc (down, or pressed for the frame
+// just drawn), the window closed, or a GL error nothing can be drawn past (out of memory, a lost
+// context), which app_frame() said.
 bool app_should_end();
 
 // One frame of the paced loop: app_frame(), then, unless app_should_end(), a sleep on

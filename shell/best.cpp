@@ -267,6 +267,10 @@ void best_store_put_off(StoredWhen when) {
     }
 }
 
+float best_run_peak() {
+    return run_peak;
+}
+
 void best_take_file(const char *path) {
     double other = 0.0;
     const char *why = "";

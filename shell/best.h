@@ -76,6 +76,9 @@ void best_take_file(const char *path);
 // and is stored now, and the run goes on as it was.
 void best_run_keep();
 
+// The highest distance the current run (or the last one) has shown.
+float best_run_peak();
+
 // The run ended (loss, a return to the title, or the program ending during it): a peak above the
 // best becomes the best and is stored with best_store, and the best becomes the higher of the
 // peak and what the file held. During the frames the lock is only tried: held by another

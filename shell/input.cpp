@@ -1,5 +1,5 @@
-// Input callbacks: the pointer, the keys, the button and the focus gathered for each frame, and
-// the music's volume.
+// Input callbacks: the pointer, the keys, the button, touch, the gamepad and the focus gathered
+// for each frame, and the music's volume.
 
 #include "shell/input.h"
 
@@ -11,13 +11,20 @@
 #include "world/world.h"
 
 #include <GLFW/glfw3.h> // Required for: key codes, callback registration, cursor and size calls
-#include <cmath>        // Required for: std::floor, std::ceil, std::lround
+#include <cmath>        // Required for: std::floor, std::ceil, std::lround, std::fabs
 
 // ----------------------------------------------------------------------------------------------
 // Constants
 // ----------------------------------------------------------------------------------------------
 
 static constexpr int VOLUME_STEP = 3;
+// The pad's stick moves the pointer at this speed, in pixels a second, at full deflection, and
+// not at all within the dead zone, where a worn stick rests; linear in between.
+static constexpr float PAD_POINTER_SPEED = 640.0f;
+static constexpr float PAD_DEAD_ZONE = 0.2f;
+// A shoulder held steps the volume again as a held key repeats: after a delay, then steadily.
+static constexpr double PAD_REPEAT_DELAY = 0.5;
+static constexpr double PAD_REPEAT_INTERVAL = 0.05;
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
@@ -43,6 +50,12 @@ static void on_iconify(GLFWwindow *, int iconified) {
     iconify_callback(iconified == GLFW_TRUE);
 }
 
+// Steps the volume by delta within its bounds and sends it.
+static void step_volume(int delta) {
+    shell.volume = clamp_int(shell.volume + delta, 0, VOLUME_MAX);
+    FMUSIC_SetMasterVolume(shell.song, music_level());
+}
+
 static bool key_down(int key) {
     return shell.window != nullptr && glfwGetKey(shell.window, key) == GLFW_PRESS;
 }
@@ -50,6 +63,87 @@ static bool key_down(int key) {
 static void on_cursor(GLFWwindow *, double x, double y) {
     const PointerPoint p = map_pointer(x, y);
     mouse_pos_callback(p.x, p.y);
+}
+
+// The pointer's speed along one axis of the stick, in pixels a second.
+static float stick_speed(float axis) {
+    const float deflection = std::fabs(axis) > 1.0f ? 1.0f : std::fabs(axis);
+    if (deflection <= PAD_DEAD_ZONE) {
+        return 0.0f;
+    }
+    const float speed = PAD_POINTER_SPEED * (deflection - PAD_DEAD_ZONE) / (1.0f - PAD_DEAD_ZONE);
+    return axis < 0.0f ? -speed : speed;
+}
+
+// The whole pixels of a motion, what is left of it kept in *rest for the next frame's; a stick
+// back in its dead zone drops the rest.
+static int whole_pixels(float speed, double dt, float *rest) {
+    if (speed == 0.0f) {
+        *rest = 0.0f;
+        return 0;
+    }
+    *rest += static_cast<float>(speed * dt);
+    const int pixels = static_cast<int>(*rest);
+    *rest -= static_cast<float>(pixels);
+    return pixels;
+}
+
+// The shoulders step the volume once a press and again while held; with both held they cancel.
+// True when they stepped it.
+static bool pad_volume(const GamepadState &now, const GamepadState &before, double dt) {
+    PadInput &pad = shell.pad;
+    const bool left = now.buttons[GAMEPAD_LEFT_SHOULDER];
+    const bool right = now.buttons[GAMEPAD_RIGHT_SHOULDER];
+    const bool left_down = left && !before.buttons[GAMEPAD_LEFT_SHOULDER];
+    const bool right_down = right && !before.buttons[GAMEPAD_RIGHT_SHOULDER];
+    if (left_down || right_down) {
+        step_volume(VOLUME_STEP * ((right_down ? 1 : 0) - (left_down ? 1 : 0)));
+        pad.repeat_in = PAD_REPEAT_DELAY;
+        return true;
+    }
+    if (left == right) {
+        return false;
+    }
+    pad.repeat_in -= dt;
+    bool stepped = false;
+    for (; pad.repeat_in <= 0.0; pad.repeat_in += PAD_REPEAT_INTERVAL) {
+        step_volume(right ? VOLUME_STEP : -VOLUME_STEP);
+        stepped = true;
+    }
+    return stepped;
+}
+
+// The pad's part of a frame's input: A as the left button (and on the title as Space), Start as
+// P, Back as an Esc that only ends runs, the shoulders as F1 and F2, the stick as the pointer.
+static void pad_frame(ScreenInput *input, double dt) {
+    PadInput &pad = shell.pad;
+    // No pad connected reads as one with every button up: a pad leaving lets its buttons go.
+    GamepadState now = {};
+    pad.read(&now);
+    const GamepadState &before = pad.before;
+    const bool south_down = now.buttons[GAMEPAD_SOUTH] && !before.buttons[GAMEPAD_SOUTH];
+    input->button = input->button || now.buttons[GAMEPAD_SOUTH];
+    input->press = input->press || south_down;
+    input->play_press = input->play_press || south_down;
+    input->pause_key =
+        input->pause_key || (now.buttons[GAMEPAD_START] && !before.buttons[GAMEPAD_START]);
+    input->back = now.buttons[GAMEPAD_BACK];
+    input->volume_step = pad_volume(now, before, dt) || input->volume_step;
+
+    const int dx = whole_pixels(stick_speed(now.stick_x), dt, &pad.rest_x);
+    const int dy = whole_pixels(stick_speed(now.stick_y), dt, &pad.rest_y);
+    if (dx != 0 || dy != 0) {
+        mouse_x = static_cast<float>(clamp_int(static_cast<int>(mouse_x) + dx, 0, window_width));
+        mouse_y = static_cast<float>(clamp_int(static_cast<int>(mouse_y) + dy, 0, window_height));
+    }
+    bool used = stick_speed(now.stick_x) != 0.0f || stick_speed(now.stick_y) != 0.0f;
+    for (int b = 0; b < GAMEPAD_BUTTON_COUNT; b++) {
+        used = used || (now.buttons[b] && !before.buttons[b]);
+    }
+    if (used) {
+        shell.aiming = AIM_PAD;
+    }
+    pad.before = now;
 }
 
 // Rounds a window coordinate to the nearest whole pixel that still lies on the shown picture.
@@ -80,6 +174,10 @@ void key_callback(int key, int action, int mods) {
             shell.mode_switch_asked = true;
         } else if (key == GLFW_KEY_P) {
             shell.kept.pause_key = true;
+        } else if (key == GLFW_KEY_SPACE) {
+            shell.kept.space = true;
+        } else if (key == GLFW_KEY_ESCAPE) {
+            shell.kept.escape = true;
         }
     }
     // Held keys arrive as repeats; they only count once the first press has turned repeat on.
@@ -87,12 +185,9 @@ void key_callback(int key, int action, int mods) {
         return;
     }
     shell.key_repeat = true;
-    if (key == GLFW_KEY_F1) {
-        shell.volume = clamp_int(shell.volume - VOLUME_STEP, 0, VOLUME_MAX);
-        FMUSIC_SetMasterVolume(shell.song, music_level());
-    } else if (key == GLFW_KEY_F2) {
-        shell.volume = clamp_int(shell.volume + VOLUME_STEP, 0, VOLUME_MAX);
-        FMUSIC_SetMasterVolume(shell.song, music_level());
+    if (key == GLFW_KEY_F1 || key == GLFW_KEY_F2) {
+        step_volume(key == GLFW_KEY_F1 ? -VOLUME_STEP : VOLUME_STEP);
+        shell.kept.volume_step = true;
     }
 }
 
@@ -133,13 +228,39 @@ void iconify_callback(bool iconified) {
 }
 
 ScreenInput input_frame() {
+    // A press and its release between two frames leave the keys' and the button's state as it
+    // was: the callbacks kept the press, and it counts in this frame as the key held would.
     ScreenInput input = shell.kept;
     shell.kept = {};
-    input.space = key_down(GLFW_KEY_SPACE);
-    input.escape = key_down(GLFW_KEY_ESCAPE);
+    input.space = input.space || key_down(GLFW_KEY_SPACE);
+    input.escape = input.escape || key_down(GLFW_KEY_ESCAPE);
     input.button = shell.window != nullptr &&
                    glfwGetMouseButton(shell.window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    pad_frame(&input, shell.clock.frame_time);
+    shell.frame_escape = input.escape;
     return input;
+}
+
+bool input_escape() {
+    return shell.frame_escape || key_down(GLFW_KEY_ESCAPE);
+}
+
+bool input_key_pressed() {
+    // Key repeat comes on at the first press of any key.
+    return shell.key_repeat;
+}
+
+void input_touch(double x, double y, bool began) {
+    const PointerPoint p = map_pointer(x, y);
+    mouse_pos_callback(p.x, p.y);
+    shell.aiming = AIM_TOUCH;
+    if (began) {
+        shell.kept.play_press = true;
+    }
+}
+
+void input_ask_pause() {
+    shell.kept.pause_key = true;
 }
 
 bool input_take_mode_switch() {
@@ -152,6 +273,9 @@ void mouse_pos_callback(int x, int y) {
     // Both ends are included: the pointer past the right edge reads 640, not 639.
     const int cx = clamp_int(x, 0, window_width);
     const int cy = clamp_int(y, 0, window_height);
+    if (static_cast<float>(cx) != mouse_x || static_cast<float>(cy) != mouse_y) {
+        shell.aiming = AIM_MOUSE;
+    }
     mouse_x = static_cast<float>(cx);
     mouse_y = static_cast<float>(cy);
     // In full screen the pointer is hidden; putting it back on the picture when it strays onto

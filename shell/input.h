@@ -1,5 +1,5 @@
-// Input callbacks: the pointer, the keys, the button and the focus, kept in the shell's record
-// for each frame's input, and the volume keys.
+// Input callbacks: the pointer, the keys, the button, touch, the gamepad and the focus, kept in
+// the shell's record for each frame's input, and the volume keys.
 #pragma once
 
 #include "render/screen.h"
@@ -16,7 +16,8 @@ void input_disable_key_repeat();
 
 // Handles a key event (GLFW key code; GLFW_PRESS, GLFW_REPEAT or GLFW_RELEASE; GLFW modifier
 // bits): F1/F2 step the volume by 3 and send it, repeats counting only once key repeat is on;
-// a press of P is kept for the next frame, one of F11 or Alt+Enter asks for the other mode.
+// a press of P, Space or Esc is kept for the next frame, one of F11 or Alt+Enter asks for the
+// other mode.
 void key_callback(int key, int action, int mods);
 
 // Handles a button event at time now (seconds): a press of the left button is kept for the next
@@ -33,9 +34,24 @@ void focus_callback(bool gained, double now);
 // of the focus.
 void iconify_callback(bool iconified);
 
-// The input of the frame about to be drawn: the keys and the button held now, and the events
-// kept since the previous call, which it clears.
+// The input of the frame about to be drawn: the keys and the button held now, the events kept
+// since the previous call, which it clears, and the pad as shell.pad's reader gives it, its
+// stick moving the pointer over shell.clock.frame_time.
 ScreenInput input_frame();
+
+// Whether Esc ends the program: it counted in the frame just drawn, or it is down now.
+bool input_escape();
+
+// Whether a key has been pressed since start-up.
+bool input_key_pressed();
+
+// A touch at (x, y) of the window, as the pointer reports it: the pointer goes there, and a
+// touch that began (began true) is kept for the next frame. The button's press comes as the
+// button's own.
+void input_touch(double x, double y, bool began);
+
+// Asks for the pause, or for the end of one, as a press of P does.
+void input_ask_pause();
 
 // True once after F11 or Alt+Enter asked for the other mode.
 bool input_take_mode_switch();

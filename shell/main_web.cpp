@@ -5,6 +5,7 @@
 #include "render/sprite.h"
 #include "shell/app.h"
 #include "shell/best.h"
+#include "shell/input.h"
 #include "shell/screens.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
@@ -19,6 +20,9 @@
 // ----------------------------------------------------------------------------------------------
 
 static const char MUSIC_NOTICE[] = "Click or press a key for music";
+// On a touch screen, until a key shows there is a keyboard too.
+static const char TOUCH_MUSIC_NOTICE[] = "Tap, click or press a key for music";
+static const char TOUCH_PROMPT[] = "Tap to play";
 // The page keeps one folder in the browser's storage: the settings live beside the best there,
 // in the desktop's format, as $XDG_CONFIG_HOME/skerrow/settings.
 static const char SETTINGS_HOME[] = "/home/web_user/.local/share";
@@ -47,8 +51,11 @@ static void sync_storage(bool run_ended) {
 }
 
 static void page_frame() {
-    // The browser holds the page's sound until the player's first click or key.
-    screens_set_title_notice(shell.song != nullptr && web_audio_waiting() ? MUSIC_NOTICE : nullptr);
+    const bool touch = web_pointer_coarse() && !input_key_pressed();
+    screens_set_title_prompt(touch ? TOUCH_PROMPT : nullptr);
+    // The browser holds the page's sound until the player's first click, tap or key.
+    const bool waiting = shell.song != nullptr && web_audio_waiting();
+    screens_set_title_notice(!waiting ? nullptr : touch ? TOUCH_MUSIC_NOTICE : MUSIC_NOTICE);
     app_frame();
     if (!first_frame_drawn) {
         first_frame_drawn = true;
@@ -107,6 +114,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_page_hidden() {
     shell_keep_settings(STORED_AT_EXIT);
     synced_best = best_value();
     web_storage_keep();
+}
+
+// A touch on the canvas at (x, y) of its own pixels, from the page's touch handling: began is 1
+// for a touch that starts (the page then lets GLFW's own handler press the button), 0 for one
+// that moves.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_page_touch(double x, double y, int began) {
+    input_touch(x, y, began != 0);
+}
+
+// Asks for the pause, or for the end of one, as P does: for the page's own pause button.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_page_pause() {
+    input_ask_pause();
 }
 
 int main() {

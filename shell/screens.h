@@ -10,6 +10,10 @@ void screens_setup_logo();
 // for none, as at start.
 void screens_set_title_notice(const char *text);
 
+// Sets the title's prompt in place of "Press Space to play" until it is set again; null for that
+// one, as at start.
+void screens_set_title_prompt(const char *text);
+
 // Does one frame of screen work with dt seconds of frame time and the frame's input: a pending
 // new game first, then the current screen's frame.
 void screens_frame(double dt, const ScreenInput &input);

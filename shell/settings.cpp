@@ -49,6 +49,7 @@ enum LineKind {
     LINE_NO_KEY,  // no '=', or nothing before it: damaged
     LINE_VOLUME,
     LINE_MODE,
+    LINE_HINTED,
     LINE_OTHER_KEY, // a key of another version of the game, or of the player's own
 };
 
@@ -106,6 +107,9 @@ static LineKind line_kind(const Line &line) {
     if (line_has_key(line, "volume")) {
         return LINE_VOLUME;
     }
+    if (line_has_key(line, "hinted")) {
+        return LINE_HINTED;
+    }
     return line_has_key(line, "mode") ? LINE_MODE : LINE_OTHER_KEY;
 }
 
@@ -155,6 +159,8 @@ static bool append_setting(char *out, size_t out_size, size_t *length, LineKind 
     char line[32];
     const int n = kind == LINE_VOLUME
                       ? std::snprintf(line, sizeof line, "volume=%d", settings.volume)
+                  : kind == LINE_HINTED
+                      ? std::snprintf(line, sizeof line, "hinted=%d", settings.hinted ? 1 : 0)
                       : std::snprintf(line, sizeof line, "mode=%s",
                                       settings.fullscreen ? MODE_FULLSCREEN : MODE_WINDOW);
     return append(out, out_size, length, line, static_cast<size_t>(n)) &&
@@ -214,7 +220,7 @@ static void say_damaged_line(int line, const char *why, void *) {
 // ----------------------------------------------------------------------------------------------
 
 Settings settings_defaults() {
-    return {VOLUME_DEFAULT, true};
+    return {VOLUME_DEFAULT, true, false};
 }
 
 bool settings_place(SettingsPlace *where, const char **why) {
@@ -264,6 +270,14 @@ void settings_parse(const char *text, size_t length, Settings *settings, Setting
                     report(number, why, context);
                 }
                 break;
+            case LINE_HINTED:
+                if (value_is(line, "1") || value_is(line, "0")) {
+                    settings->hinted = value_is(line, "1");
+                } else {
+                    settings->hinted = defaults.hinted;
+                    report(number, "hinted is neither 1 nor 0; it is 0", context);
+                }
+                break;
         }
     }
 }
@@ -273,14 +287,16 @@ size_t settings_format(const char *stored, size_t stored_length, const Settings 
     size_t length = 0;
     bool volume_written = false;
     bool mode_written = false;
+    bool hinted_written = false;
     bool fits = true;
     size_t at = 0;
     Line line;
     while (fits && next_line(stored, stored_length, &at, &line)) {
         const LineKind kind = line_kind(line);
-        bool *written = kind == LINE_VOLUME ? &volume_written
-                        : kind == LINE_MODE ? &mode_written
-                                            : nullptr;
+        bool *written = kind == LINE_VOLUME   ? &volume_written
+                        : kind == LINE_MODE   ? &mode_written
+                        : kind == LINE_HINTED ? &hinted_written
+                                              : nullptr;
         if (written == nullptr) {
             fits = append(out, out_size, &length, line.start, line.length + line.ending);
         } else if (!*written) {
@@ -292,13 +308,17 @@ size_t settings_format(const char *stored, size_t stored_length, const Settings 
     // Lines added at the end follow a last line that had no ending of its own.
     const char *newline = text_newline(stored, stored_length);
     const size_t newline_length = std::strlen(newline);
-    if (fits && (!volume_written || !mode_written) && length > 0 && out[length - 1] != '\n') {
+    const bool add_hinted = !hinted_written && settings.hinted;
+    if (fits && (!volume_written || !mode_written || add_hinted) && length > 0 &&
+        out[length - 1] != '\n') {
         fits = append(out, out_size, &length, newline, newline_length);
     }
     fits = fits && (volume_written || append_setting(out, out_size, &length, LINE_VOLUME, settings,
                                                      newline, newline_length));
     fits = fits && (mode_written || append_setting(out, out_size, &length, LINE_MODE, settings,
                                                    newline, newline_length));
+    fits = fits && (!add_hinted || append_setting(out, out_size, &length, LINE_HINTED, settings,
+                                                  newline, newline_length));
     return fits ? length : 0;
 }
 

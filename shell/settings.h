@@ -1,7 +1,8 @@
 // The player's settings, kept between runs of the program in $XDG_CONFIG_HOME/skerrow/settings
-// (or ~/.config/skerrow/settings): one key=value a line, volume=N (0 to 255) and
-// mode=window or mode=fullscreen; every other line (other keys, comments, blank lines, their
-// line endings) is kept byte for byte.
+// (or ~/.config/skerrow/settings): one key=value a line, volume=N (0 to 255), mode=window or
+// mode=fullscreen, and hinted=1 once the player has launched the satellite (hinted=0 before);
+// every other line (other keys, comments, blank lines, their line endings) is kept byte for
+// byte.
 #pragma once
 
 #include "shell/stored_file.h"
@@ -18,8 +19,9 @@ constexpr int VOLUME_DEFAULT = 150;
 constexpr int VOLUME_MAX = 255;
 
 struct Settings {
-    int volume;      // the music's volume, 0 to 255
-    bool fullscreen; // full screen, else a window
+    int volume;          // the music's volume, 0 to 255
+    bool fullscreen;     // full screen, else a window
+    bool hinted = false; // the player has launched once: the hints of a first run are done
 };
 
 // Where the settings are kept. Only the folder's first base_length characters must exist
@@ -34,7 +36,7 @@ struct SettingsPlace {
 // Told of a damaged line: its number (from 1) and what is wrong with it.
 typedef void (*SettingsReport)(int line, const char *why, void *context);
 
-// The settings a missing file gives: the starting volume, full screen.
+// The settings a missing file gives: the starting volume, full screen, not hinted.
 Settings settings_defaults();
 
 // Finds the place from XDG_CONFIG_HOME (when absolute) or HOME; false, with *why, when neither
@@ -64,7 +66,8 @@ void settings_parse(const char *text, size_t length, Settings *settings, Setting
 // but the known keys' as it is, byte for byte, in its place (its ending too); the first line of
 // each known key with the setting's value and that line's own ending, its later lines left out;
 // a known key that was not there added at the end, with the text's first line ending (a newline
-// when it has none). Returns the length, or 0 when out is too small.
+// when it has none), except hinted, which a player not yet hinted has no line of. Returns the
+// length, or 0 when out is too small.
 size_t settings_format(const char *stored, size_t stored_length, const Settings &settings,
                        char *out, size_t out_size);
 

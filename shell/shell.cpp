@@ -38,7 +38,7 @@ double bound_frame_time(double elapsed) {
 }
 
 void shell_keep_settings(StoredWhen when) {
-    settings_save({shell.volume, shell.window_mode == WINDOW_MODE_FULLSCREEN}, when);
+    settings_save({shell.volume, shell.window_mode == WINDOW_MODE_FULLSCREEN, shell.hinted}, when);
 }
 
 void shell_end_run() {

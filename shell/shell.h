@@ -3,6 +3,7 @@
 // the screens; with the rules that read nothing but the record.
 #pragma once
 
+#include "platform/gamepad.h"
 #include "platform/sound.h"
 #include "render/screen.h"
 #include "render/sprite.h"
@@ -35,16 +36,26 @@ enum GameScreen {
     SCREEN_PAUSED = 6,
 };
 
-// Everything the screens read of the keyboard, the mouse and the window in one frame. The frame
-// loop fills it from the window (input_frame()); the tests fill it themselves.
+// What the player aims with, as last used: the hints name its controls.
+enum AimDevice { AIM_MOUSE, AIM_TOUCH, AIM_PAD };
+
+// Everything the screens read of the keyboard, the mouse, touch, the gamepad and the window in
+// one frame. The frame loop fills it from the window (input_frame()); the tests fill it
+// themselves. A press made since the previous frame counts in this one, however short it was,
+// and in no later one.
 struct ScreenInput {
-    bool space;      // Space is down
-    bool escape;     // Esc is down
-    bool button;     // the left mouse button is down
-    bool press;      // the left button went down since the previous frame; the press that gave
-                     // the window its focus is none
-    bool pause_key;  // P went down since the previous frame
-    bool lost_focus; // the window lost the focus it had, or was iconified, since the previous frame
+    bool space;       // Space is down, or went down since the previous frame
+    bool escape;      // Esc is down, or went down since the previous frame
+    bool button;      // the left mouse button (a touch in the page) or the pad's A is down
+    bool press;       // the left button or the pad's A went down since the previous frame; the
+                      // press that gave the window its focus is none
+    bool pause_key;   // P or the pad's Start went down since the previous frame
+    bool lost_focus;  // the window lost the focus it had, or was iconified, since the previous
+                      // frame
+    bool play_press;  // a touch began or the pad's A went down since the previous frame: on the
+                      // title they start a run as Space does
+    bool back;        // the pad's Back is down: it ends a run as Esc does, never the program
+    bool volume_step; // F1, F2 or a shoulder stepped the volume since the previous frame
 };
 
 // The window's focus as its events told it: whether it has had the focus at all, whether it has
@@ -92,6 +103,21 @@ struct FrameClock {
     double next_due = 0.0;
 };
 
+// The gamepad as the frames read it: the reader (a test puts one of its own), the previous
+// frame's reading, the pointer's motion short of a whole pixel, and a held shoulder's repeat.
+struct PadInput {
+    bool (*read)(GamepadState *state) = gamepad_read;
+    GamepadState before = {};
+    float rest_x = 0.0f, rest_y = 0.0f;
+    double repeat_in = 0.0; // seconds until a held shoulder steps the volume again
+};
+
+// What the lost screen tells of the run it ends.
+struct RunResult {
+    float peak;    // the highest distance the run showed
+    bool new_best; // it beat the best held before it ended
+};
+
 // The screens' state machine and what its texts need.
 struct ScreensState {
     GameScreen screen = SCREEN_TITLE;
@@ -114,6 +140,12 @@ struct ScreensState {
     // A play frame printed the satellite's line, which ends in a carriage return, and no line
     // has ended it since.
     bool debug_line_open = false;
+    // The title's prompt in place of "Press Space to play", or null for that.
+    const char *title_prompt = nullptr;
+    // Seconds of frame time the volume bar still shows for; set by a step of the volume.
+    float volume_shown = 0.0f;
+    // The run the lost screen shows; written when a run ends.
+    RunResult result = {0.0f, false};
 };
 
 // Everything the shell keeps between frames. Nothing resets it while the program runs; a test
@@ -148,6 +180,16 @@ struct Shell {
     // The presses and focus losses the callbacks kept since the previous frame; input_frame()
     // hands them over and clears them.
     ScreenInput kept = {};
+    // Esc as the frame just drawn saw it, written by input_frame(); the frame loop's end test
+    // reads it, so an Esc too short for the keyboard's state still ends the program.
+    bool frame_escape = false;
+    // Written by input_frame() from the pad's reader.
+    PadInput pad;
+    // Written by the pointer's, the touch's and the pad's input when each is used.
+    AimDevice aiming = AIM_MOUSE;
+    // The player has launched the satellite once, ever: the kept setting, written by
+    // app_start(), then by the screens at the first launch.
+    bool hinted = false;
     // Set by key_callback() on F11 or Alt+Enter, taken by input_take_mode_switch(): the frame
     // loop switches outside the callbacks.
     bool mode_switch_asked = false;
@@ -169,8 +211,9 @@ extern Shell shell;
 // frame: the elapsed time, at most MAX_FRAME_TIME.
 double bound_frame_time(double elapsed);
 
-// Keeps the volume and the mode the game is in now for the next run of the program: during the
-// frames only if their lock is free now (else at the next chance), at the end waiting a while.
+// Keeps the volume, the mode the game is in now and whether the player was hinted for the next
+// run of the program: during the frames only if their lock is free now (else at the next
+// chance), at the end waiting a while.
 void shell_keep_settings(StoredWhen when);
 
 // The run in play ended during the frames (lost, or back to the title): its best is stored, and

@@ -17,6 +17,12 @@
 static constexpr double FIELD_OF_VIEW = 65.0;
 static constexpr float CURSOR_SIDE = 16.0f;
 static constexpr float SAT_SIDE = 20.0f;
+// A marker: a copy of the sprite in a ring, a gap from the picture's edges; the next planet's
+// is fainter than the satellite's.
+static constexpr float MARKER_SPRITE_SIDE = 16.0f;
+static constexpr float MARKER_RING_SIDE = 28.0f;
+static constexpr float MARKER_GAP = 2.0f;
+static constexpr float PLANET_MARKER_ALPHA = 0.5f;
 
 // ----------------------------------------------------------------------------------------------
 // State
@@ -27,6 +33,9 @@ static Sprite ring_sprite = {};
 static Sprite cursor_sprite = {};
 // The copy each planet is drawn through.
 static Sprite planet_scratch = {};
+// The markers' fades, 0 to 1: how far each has faded in since it began to show.
+static float sat_marker_fade = 0.0f;
+static float planet_marker_fade = 0.0f;
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
@@ -47,6 +56,36 @@ static void draw_sky(float clear_red, double far_plane) {
     glDisable(GL_TEXTURE_2D);
 
     render_gradient_quad(0, 0, window_width, window_height, gradient_bottom, gradient_top);
+}
+
+static float clamp_float(float v, float low, float high) {
+    return v < low ? low : (v > high ? high : v);
+}
+
+// Fades a marker in while it shows, and back to nothing at once when it does not.
+static float step_fade(float fade, bool shown, float dt) {
+    if (!shown) {
+        return 0.0f;
+    }
+    const float f = fade + dt / MARKER_FADE_SECONDS;
+    return f > 1.0f ? 1.0f : f;
+}
+
+// A copy of sprite in a ring at (x, y) clamped into the picture below top, at alpha. Copies, as
+// the planets are drawn: draw_sprite writes its fade back into what it draws.
+static void draw_marker(const Sprite &sprite, float x, float y, float top, float alpha) {
+    const float inset = MARKER_RING_SIDE / 2.0f + MARKER_GAP;
+    const float cx = clamp_float(x, inset, window_width - inset);
+    const float cy = clamp_float(y, inset, top - inset);
+    Sprite ring = ring_sprite;
+    ring.alpha = alpha;
+    ring.fade_speed = 0.0f;
+    draw_sprite(&ring, 1, cx, cy, MARKER_RING_SIDE, MARKER_RING_SIDE, 1.0f, 0.0);
+    Sprite copy = sprite;
+    copy.visible = 1;
+    copy.alpha = alpha;
+    copy.fade_speed = 0.0f;
+    draw_sprite(&copy, 1, cx, cy, MARKER_SPRITE_SIDE, MARKER_SPRITE_SIDE, 1.0f, 0.0);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -103,6 +142,35 @@ void world_frame(float dt) {
                             2.0f * p.capture_radius, 1.0f, dt);
     }
 
+    end_2d();
+}
+
+void world_draw_markers(float dt, float top) {
+    const Sprite &sat = world.sat_sprite;
+    const bool sat_outside = sprite_outside_picture(&sat, sat.x, sat.y, SAT_SIDE, SAT_SIDE, 1.0f);
+    sat_marker_fade = step_fade(sat_marker_fade, sat_outside, dt);
+    const int next = world.orbit_planet + 1;
+    bool next_above = false;
+    if (world.orbit_planet != -1 && next < PLANET_COUNT) {
+        const Planet &p = world.planets[next];
+        const float cy = window_height - p.sprite.y;
+        next_above =
+            cy > window_height &&
+            sprite_outside_picture(&p.sprite, p.sprite.x, cy, 2.0f * p.size, 2.0f * p.size, 1.0f);
+    }
+    planet_marker_fade = step_fade(planet_marker_fade, next_above, dt);
+    if (sat_marker_fade == 0.0f && planet_marker_fade == 0.0f) {
+        return;
+    }
+    begin_2d();
+    if (planet_marker_fade > 0.0f) {
+        const Planet &p = world.planets[next];
+        draw_marker(p.sprite, p.sprite.x, window_height - p.sprite.y, top,
+                    PLANET_MARKER_ALPHA * planet_marker_fade);
+    }
+    if (sat_marker_fade > 0.0f) {
+        draw_marker(sat, sat.x, sat.y, top, sat_marker_fade);
+    }
     end_2d();
 }
 

@@ -307,6 +307,48 @@ Module.skerrowPage = (function () {
         focusChanged(document.visibilityState === 'visible' && document.hasFocus());
     }
 
+    // A finger as the main pointer: the title then asks for a tap.
+    const coarse = window.matchMedia ? window.matchMedia('(pointer: coarse)') : null;
+    function pointerCoarse() {
+        return !!(coarse && coarse.matches);
+    }
+
+    // Touch. emscripten's GLFW presses the button at a touch's start and lets it go at its end,
+    // but leaves the pointer where it was: the touch point is given to the game here first (this
+    // handler is the canvas's first, so it runs before GLFW's). Nothing is left for the browser:
+    // no mouse events made up after the touch (a tap is one press), no scrolling or zoom.
+    function touchAt(event, began) {
+        event.preventDefault();
+        const touch = event.changedTouches[0];
+        const canvas = Module.canvas;
+        if (!touch || !Module.calledRun || !Module._web_page_touch) {
+            return;
+        }
+        const rect = canvas.getBoundingClientRect();
+        const x = (touch.clientX - rect.left) * canvas.width / rect.width;
+        const y = (touch.clientY - rect.top) * canvas.height / rect.height;
+        // GLFW reports its own idea of the pointer at each touch move: it is this one too.
+        Browser.mouseX = x;
+        Browser.mouseY = y;
+        Module._web_page_touch(x, y, began ? 1 : 0);
+    }
+
+    // A touch's end is what lets a page sound: the first tap starts the music as it starts the
+    // run.
+    function touchEnded(event) {
+        event.preventDefault();
+        const sdl = Module.SDL2;
+        if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') {
+            sdl.audioContext.resume();
+        }
+    }
+
+    const touchOptions = {capture: true, passive: false};
+    Module.canvas.addEventListener('touchstart', (event) => touchAt(event, true), touchOptions);
+    Module.canvas.addEventListener('touchmove', (event) => touchAt(event, false), touchOptions);
+    Module.canvas.addEventListener('touchend', touchEnded, touchOptions);
+    Module.canvas.addEventListener('touchcancel', (event) => event.preventDefault(), touchOptions);
+
     window.addEventListener('blur', function () { focusChanged(false); });
     window.addEventListener('focus', function () { focusChanged(true); });
     document.addEventListener('visibilitychange', function () {
@@ -324,7 +366,7 @@ Module.skerrowPage = (function () {
     });
 
     return {showError, storageOpen, storageSync, storageKeep, audioWaiting, ended, playing,
-            focusNow};
+            focusNow, pointerCoarse};
 })();
 
 Module.printErr = Module.skerrowPage.showError;

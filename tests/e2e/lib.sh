@@ -257,6 +257,12 @@ world_stopped() {
 play_to_loss() {
     press_key space
     wait_log '^Init Game Vars$' 10 || fail "Space did not start a game"
+    lose_from_planet_0
+}
+
+# A run that has just begun lost: planet 0's catch, a launch into empty space down and to the
+# left; returns once the lost screen has stopped the world.
+lose_from_planet_0() {
     wait_for circling 15 || fail "planet 0 did not catch the satellite"
     pointer_to 1 479
     xdotool mousedown 1

@@ -9,8 +9,10 @@
 #include <climits> // Required for: INT_MIN, INT_MAX
 #include <cstdlib> // Required for: std::system
 #include <string>  // Required for: std::string
+#include <utility> // Required for: std::pair
 #include <vector>  // Required for: std::vector
 
+#include "platform/gamepad.h"
 #include "shell/input.h"
 #include "shell/music.h"
 #include "shell/shell.h"
@@ -18,11 +20,25 @@
 
 namespace {
 
-// The state the callbacks keep as start-up leaves it before the first event: a fresh shell.
+// The pad the tests hold: its state as the reader answers it, or none connected.
+GamepadState test_pad = {};
+bool test_pad_connected = false;
+
+bool read_test_pad(GamepadState *state) {
+    *state = test_pad_connected ? test_pad : GamepadState{};
+    return test_pad_connected;
+}
+
+// The state the callbacks keep as start-up leaves it before the first event: a fresh shell, its
+// frames 1/30 s apart, and the tests' own pad, not connected.
 class InputTest : public testing::Test {
   protected:
     void SetUp() override {
         shell = Shell{};
+        shell.clock.frame_time = 1.0 / FRAME_RATE;
+        shell.pad.read = read_test_pad;
+        test_pad = {};
+        test_pad_connected = false;
         mouse_x = 0;
         mouse_y = 0;
     }
@@ -198,6 +214,236 @@ INSTANTIATE_TEST_SUITE_P(
         OncePerPressCase{"f10", {{GLFW_KEY_F10, PRESS, 0}}, false, false},
         OncePerPressCase{"both", {{GLFW_KEY_P, PRESS, 0}, {GLFW_KEY_F11, PRESS, 0}}, true, true}),
     [](const testing::TestParamInfo<OncePerPressCase> &i) { return std::string(i.param.name); });
+
+// ----------------------------------------------------------------------------------------------
+// Presses between frames: a press and its release before the next frame count in that frame,
+// for every reader of it, and in no later one.
+// ----------------------------------------------------------------------------------------------
+
+struct InstantCase {
+    const char *name;
+    void (*press_and_release)();
+    bool ScreenInput::*seen;
+    bool ends_program;
+};
+
+class InstantPressTest : public InputTest, public testing::WithParamInterface<InstantCase> {};
+
+TEST_P(InstantPressTest, CountsOnceInTheNextFrame) {
+    const InstantCase &c = GetParam();
+    focus_callback(true, 1.0);
+    c.press_and_release();
+    const ScreenInput input = input_frame();
+    EXPECT_TRUE(input.*c.seen);
+    EXPECT_FALSE(input.button) << "released before the frame";
+    EXPECT_EQ(input_escape(), c.ends_program) << "the frame loop's end test";
+    const ScreenInput next = input_frame();
+    EXPECT_FALSE(next.*c.seen) << "carried into a later frame";
+    EXPECT_FALSE(input_escape()) << "carried into a later frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, InstantPressTest,
+    testing::Values(InstantCase{"space",
+                                [] {
+                                    key_callback(GLFW_KEY_SPACE, PRESS, 0);
+                                    key_callback(GLFW_KEY_SPACE, RELEASE, 0);
+                                },
+                                &ScreenInput::space, false},
+                    InstantCase{"escape",
+                                [] {
+                                    key_callback(GLFW_KEY_ESCAPE, PRESS, 0);
+                                    key_callback(GLFW_KEY_ESCAPE, RELEASE, 0);
+                                },
+                                &ScreenInput::escape, true},
+                    InstantCase{"left_button",
+                                [] {
+                                    mouse_button_callback(GLFW_MOUSE_BUTTON_LEFT, PRESS, 5.0);
+                                    mouse_button_callback(GLFW_MOUSE_BUTTON_LEFT, RELEASE, 5.0);
+                                },
+                                &ScreenInput::press, false},
+                    // A tap in the page: the pointer first, then GLFW's press of the button.
+                    InstantCase{"tap",
+                                [] {
+                                    input_touch(300.0, 200.0, true);
+                                    mouse_button_callback(GLFW_MOUSE_BUTTON_LEFT, PRESS, 5.0);
+                                    mouse_button_callback(GLFW_MOUSE_BUTTON_LEFT, RELEASE, 5.0);
+                                },
+                                &ScreenInput::play_press, false},
+                    // The page's pause button.
+                    InstantCase{"page_pause", [] { input_ask_pause(); }, &ScreenInput::pause_key,
+                                false}),
+    [](const testing::TestParamInfo<InstantCase> &i) { return std::string(i.param.name); });
+
+// A touch puts the pointer where it is, in the picture's pixels, before its press is read; one
+// that only moves starts nothing.
+TEST_F(InputTest, ATouchMovesThePointerThere) {
+    input_touch(300.6, 200.2, true);
+    EXPECT_EQ(mouse_x, 300.0f);
+    EXPECT_EQ(mouse_y, 200.0f);
+    EXPECT_EQ(shell.aiming, AIM_TOUCH);
+    EXPECT_TRUE(input_frame().play_press);
+    input_touch(900.0, -40.0, false);
+    EXPECT_EQ(mouse_x, 640.0f);
+    EXPECT_EQ(mouse_y, 0.0f);
+    EXPECT_FALSE(input_frame().play_press);
+    // The mouse moved takes the aim back; its report of the same point does not.
+    mouse_pos_callback(640, 0);
+    EXPECT_EQ(shell.aiming, AIM_TOUCH);
+    mouse_pos_callback(100, 100);
+    EXPECT_EQ(shell.aiming, AIM_MOUSE);
+}
+
+TEST_F(InputTest, AVolumeStepIsShownInTheNextFrameOnly) {
+    key_callback(GLFW_KEY_F2, PRESS, 0);
+    EXPECT_TRUE(input_frame().volume_step);
+    EXPECT_FALSE(input_frame().volume_step);
+    key_callback(GLFW_KEY_F1, RELEASE, 0);
+    EXPECT_FALSE(input_frame().volume_step);
+}
+
+// ----------------------------------------------------------------------------------------------
+// The gamepad, through the pad's reader, frame by frame.
+// ----------------------------------------------------------------------------------------------
+
+// A pad's reading: the buttons down, or not connected at all.
+struct PadReading {
+    std::vector<GamepadButton> down;
+    bool connected = true;
+};
+
+// What the frame's input says of the pad's buttons.
+struct PadSeen {
+    bool button, press, play_press, pause_key, back;
+};
+
+struct PadCase {
+    const char *name;
+    std::vector<std::pair<PadReading, PadSeen>> frames;
+};
+
+class PadButtonTest : public InputTest, public testing::WithParamInterface<PadCase> {};
+
+TEST_P(PadButtonTest, ActsAsTheKeysAndTheButton) {
+    int n = 0;
+    for (const auto &[reading, want] : GetParam().frames) {
+        SCOPED_TRACE(testing::Message() << "frame " << n++);
+        test_pad = {};
+        test_pad_connected = reading.connected;
+        for (GamepadButton b : reading.down) {
+            test_pad.buttons[b] = true;
+        }
+        const ScreenInput in = input_frame();
+        EXPECT_EQ(in.button, want.button);
+        EXPECT_EQ(in.press, want.press);
+        EXPECT_EQ(in.play_press, want.play_press);
+        EXPECT_EQ(in.pause_key, want.pause_key);
+        EXPECT_EQ(in.back, want.back);
+        EXPECT_FALSE(in.escape) << "the pad never ends the program";
+        EXPECT_FALSE(input_escape()) << "the pad never ends the program";
+    }
+}
+
+constexpr GamepadButton A = GAMEPAD_SOUTH;
+constexpr PadSeen NOTHING = {false, false, false, false, false};
+constexpr PadSeen A_PRESSED = {true, true, true, false, false};
+constexpr PadSeen A_HELD = {true, false, false, false, false};
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, PadButtonTest,
+    testing::Values(
+        // A is the button: pressed once, then held, then let go.
+        PadCase{"a", {{{{A}}, A_PRESSED}, {{{A}}, A_HELD}, {{{A}}, A_HELD}, {{{}}, NOTHING}}},
+        PadCase{"a_twice", {{{{A}}, A_PRESSED}, {{{}}, NOTHING}, {{{A}}, A_PRESSED}}},
+        // Start as P, once a press; Back held as long as it is down.
+        PadCase{"start",
+                {{{{GAMEPAD_START}}, {false, false, false, true, false}},
+                 {{{GAMEPAD_START}}, NOTHING}}},
+        PadCase{"back",
+                {{{{GAMEPAD_BACK}}, {false, false, false, false, true}},
+                 {{{GAMEPAD_BACK}}, {false, false, false, false, true}},
+                 {{{}}, NOTHING}}},
+        // A pad that leaves lets its buttons go; one that comes with A down presses it.
+        PadCase{"leaves_held", {{{{A}}, A_PRESSED}, {{{A}, false}, NOTHING}}},
+        PadCase{"comes_held", {{{{A}, false}, NOTHING}, {{{A}}, A_PRESSED}}}),
+    [](const testing::TestParamInfo<PadCase> &i) { return std::string(i.param.name); });
+
+struct StickCase {
+    const char *name;
+    float stick_x, stick_y;
+    int frames;
+    float from_x, from_y; // the pointer before
+    float to_x, to_y;     // and after, within a pixel
+};
+
+class PadStickTest : public InputTest, public testing::WithParamInterface<StickCase> {};
+
+TEST_P(PadStickTest, MovesThePointerInWholePixels) {
+    const StickCase &c = GetParam();
+    mouse_x = c.from_x;
+    mouse_y = c.from_y;
+    test_pad_connected = true;
+    test_pad.stick_x = c.stick_x;
+    test_pad.stick_y = c.stick_y;
+    for (int i = 0; i < c.frames; i++) {
+        input_frame();
+        ASSERT_EQ(mouse_x, static_cast<int>(mouse_x)) << "frame " << i;
+        ASSERT_EQ(mouse_y, static_cast<int>(mouse_y)) << "frame " << i;
+    }
+    EXPECT_NEAR(mouse_x, c.to_x, 1.0f);
+    EXPECT_NEAR(mouse_y, c.to_y, 1.0f);
+    const bool moved = c.to_x != c.from_x || c.to_y != c.from_y;
+    EXPECT_EQ(shell.aiming, moved ? AIM_PAD : AIM_MOUSE);
+}
+
+// 640 pixels a second at full deflection, over frames of 1/30 s.
+INSTANTIATE_TEST_SUITE_P(
+    Stick, PadStickTest,
+    testing::Values(StickCase{"right_half_a_second", 1.0f, 0.0f, 15, 100, 100, 420, 100},
+                    StickCase{"up_left", -1.0f, -1.0f, 6, 300, 300, 172, 172},
+                    StickCase{"beyond_full", 1.5f, 0.0f, 15, 100, 100, 420, 100},
+                    // Linear above the dead zone: 0.6 is half way from 0.2 to 1.
+                    StickCase{"half_speed_a_second", 0.0f, 0.6f, 30, 10, 10, 10, 330},
+                    // A slow stick still moves, a pixel at a time.
+                    StickCase{"slow", 0.25f, 0.0f, 30, 10, 10, 50, 10},
+                    StickCase{"dead_zone", 0.2f, -0.2f, 30, 10, 10, 10, 10},
+                    // Clamped as the pointer callback clamps: both ends included.
+                    StickCase{"past_the_right", 1.0f, 1.0f, 60, 600, 400, 640, 480},
+                    StickCase{"past_the_left", -1.0f, -1.0f, 60, 40, 40, 0, 0}),
+    [](const testing::TestParamInfo<StickCase> &i) { return std::string(i.param.name); });
+
+// The shoulders are F1 and F2: a step a press, repeating while held after a delay, as keys do.
+TEST_F(InputTest, TheShouldersStepTheVolume) {
+    test_pad_connected = true;
+    auto frames = [](int n, bool left, bool right) {
+        bool shown = false;
+        for (int i = 0; i < n; i++) {
+            test_pad.buttons[GAMEPAD_LEFT_SHOULDER] = left;
+            test_pad.buttons[GAMEPAD_RIGHT_SHOULDER] = right;
+            shown = input_frame().volume_step || shown;
+        }
+        return shown;
+    };
+    EXPECT_TRUE(frames(1, false, true));
+    EXPECT_EQ(shell.volume, VOLUME_DEFAULT + 3);
+    EXPECT_EQ(shell.aiming, AIM_PAD);
+    // Held a moment, less than a key's repeat delay: no more steps.
+    EXPECT_FALSE(frames(9, false, true));
+    EXPECT_EQ(shell.volume, VOLUME_DEFAULT + 3);
+    // Held a second: it repeats.
+    EXPECT_TRUE(frames(30, false, true));
+    const int raised = shell.volume;
+    EXPECT_GT(raised, VOLUME_DEFAULT + 3 * 5);
+    // Let go: nothing; both held: they cancel.
+    EXPECT_FALSE(frames(30, false, false));
+    frames(1, true, true);
+    frames(60, true, true);
+    EXPECT_EQ(shell.volume, raised);
+    frames(1, false, false);
+    // Down to the floor and no further.
+    frames(200, true, false);
+    EXPECT_EQ(shell.volume, 0);
+}
 
 // ----------------------------------------------------------------------------------------------
 // The focus: which presses count, and the losses of the focus kept for the next frame.
@@ -440,6 +686,38 @@ TEST_F(WindowInputTest, EventsFromTheWindowReachTheCallbacks) {
     }));
     xdotool("mouseup 1");
     EXPECT_TRUE(poll_until([] { return !input_frame().button; }));
+}
+
+// Presses as xdotool makes them, a key's press and release back to back and a click: each is
+// seen in one frame, though the key and the button are up again before it, and in no other.
+TEST_F(WindowInputTest, InstantPressesCountOnce) {
+    shell.window_mode = WINDOW_MODE_WINDOW;
+    input_register_callbacks();
+    const std::string id = window_id();
+    xdotool("mousemove --window " + id + " 300 200");
+    ASSERT_TRUE(poll_until([] { return mouse_x == 300 && mouse_y == 200; }));
+    xdotool("key --window " + id + " space Escape");
+    // Long enough after the window got the focus that the click is not the one that gave it.
+    ASSERT_TRUE(poll_until([] { return shell.clock.now() - shell.focus.since > 2 * GRACE; }));
+    xdotool("click 1");
+    int space = 0, escape = 0, press = 0, ends = 0;
+    auto count = [&] {
+        const ScreenInput in = input_frame();
+        space += in.space ? 1 : 0;
+        escape += in.escape ? 1 : 0;
+        press += in.press ? 1 : 0;
+        ends += input_escape() ? 1 : 0;
+        return space > 0 && escape > 0 && press > 0;
+    };
+    EXPECT_TRUE(poll_until(count)) << space << " " << escape << " " << press;
+    for (int i = 0; i < 5; i++) {
+        glfwWaitEventsTimeout(0.05);
+        count();
+    }
+    EXPECT_EQ(space, 1);
+    EXPECT_EQ(escape, 1);
+    EXPECT_EQ(press, 1);
+    EXPECT_EQ(ends, 1);
 }
 
 // Another window taking the focus is a loss of it, kept for the next frame.

@@ -56,6 +56,7 @@ struct ParseCase {
     int volume;
     bool fullscreen;
     std::vector<int> damaged;
+    bool hinted = false;
 };
 
 class SettingsParseTest : public testing::TestWithParam<ParseCase> {};
@@ -66,6 +67,7 @@ TEST_P(SettingsParseTest, TakesEachKnownKeyWithAValidValue) {
     EXPECT_EQ(p.settings.volume, c.volume);
     EXPECT_EQ(p.settings.fullscreen, c.fullscreen);
     EXPECT_EQ(p.damaged, c.damaged);
+    EXPECT_EQ(p.settings.hinted, c.hinted);
 }
 
 const int V = VOLUME_DEFAULT;
@@ -127,6 +129,7 @@ TEST_P(SettingsFormatTest, KeepsTheLinesItDoesNotOwnAndReadsBack) {
     const Parsed p = parse(text);
     EXPECT_EQ(p.settings.volume, c.settings.volume);
     EXPECT_EQ(p.settings.fullscreen, c.settings.fullscreen);
+    EXPECT_EQ(p.settings.hinted, c.settings.hinted);
     EXPECT_LE(p.damaged.size(), parse(c.stored).damaged.size());
 }
 
@@ -167,6 +170,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "colour=blue\r\nvolume=150\nmode=fullscreen\n"},
         FormatCase{"bytes_of_any_kind_kept", std::string("k=\0\xff\n\x01\n", 7), DEFAULTS,
                    std::string("k=\0\xff\n\x01\nvolume=150\nmode=fullscreen\n", 34)}),
+    [](const testing::TestParamInfo<FormatCase> &i) { return std::string(i.param.name); });
+
+// Whether the player has launched once: 1 or 0, and no line of it before the first launch.
+INSTANTIATE_TEST_SUITE_P(
+    Hinted, SettingsParseTest,
+    testing::Values(ParseCase{"hinted", "hinted=1\n", V, true, {}, true},
+                    ParseCase{"not_hinted", "hinted=0\nvolume=3\n", 3, true, {}, false},
+                    ParseCase{"other", "hinted=yes\nhinted=\nhinted=2\n", V, true, {1, 2, 3}},
+                    ParseCase{"bad_after_good", "hinted=1\nhinted=x\n", V, true, {2}}),
+    [](const testing::TestParamInfo<ParseCase> &i) { return std::string(i.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Hinted, SettingsFormatTest,
+    testing::Values(
+        FormatCase{"new", "", {150, true, true}, "volume=150\nmode=fullscreen\nhinted=1\n"},
+        FormatCase{"in_its_place",
+                   "hinted=0\nvolume=3\n",
+                   {3, false, true},
+                   "hinted=1\nvolume=3\nmode=window\n"},
+        FormatCase{"not_hinted_kept", "hinted=0\n", DEFAULTS,
+                   "hinted=0\nvolume=150\nmode=fullscreen\n"},
+        FormatCase{
+            "damaged", "hinted=x\n", {150, true, true}, "hinted=1\nvolume=150\nmode=fullscreen\n"}),
     [](const testing::TestParamInfo<FormatCase> &i) { return std::string(i.param.name); });
 
 TEST(SettingsFormat, RefusesAnOutputTooSmall) {

@@ -7,6 +7,7 @@
 #include <cmath>   // Required for: std::atan, std::fabs
 #include <cstdint> // Required for: uint32_t
 #include <cstring> // Required for: std::memcmp
+#include <string>  // Required for: std::string
 #include <vector>  // Required for: std::vector
 
 #include "render/gl_state.h"
@@ -448,6 +449,173 @@ TEST_F(WorldDraw, TitleSkyMatchesPlaySky) {
     EXPECT_NEAR(mid.r, (248 + 0) / 2, 2);
     EXPECT_NEAR(mid.g, (251 + 59) / 2, 2);
     EXPECT_NEAR(mid.b, (252 + 111) / 2, 2);
+}
+
+// ----------------------------------------------------------------------------------------------
+// The markers: where the satellite is when the view has lost it, and the next planet up.
+// ----------------------------------------------------------------------------------------------
+
+// Markers stay below this height, as the play screen's status lines ask.
+constexpr float MARKERS_TOP = 400.0f;
+constexpr float FRAME = 1.0f / 30;
+
+enum Edge { NONE, LEFT, RIGHT, BOTTOM, TOP, BOTTOM_LEFT, TOP_LEFT };
+
+struct MarkerCase {
+    const char *name;
+    float x, y; // the satellite, in pixels
+    Edge edge;  // where its marker is, if anywhere
+};
+
+class MarkerTest : public WorldDraw, public testing::WithParamInterface<MarkerCase> {
+  protected:
+    // The satellite circling planet 5 at (x, y), on the planet's ring straight above its centre;
+    // planet 6, the next one up, in view.
+    static void circling_at(float x, float y) {
+        empty_sky();
+        Planet &p = world.planets[5];
+        p.sprite.x = x;
+        p.sprite.y = window_height - (y - p.capture_radius);
+        world.planets[6].sprite.x = 320.0f;
+        world.planets[6].sprite.y = 240.0f;
+        world.orbit_planet = 5;
+        world.sat_sprite.x = x;
+        world.sat_sprite.y = y;
+    }
+    static std::vector<DrawnQuad> markers() {
+        return quads_of(feedback_capture([] { world_draw_markers(FRAME, MARKERS_TOP); }));
+    }
+};
+
+// The marker is a copy of the satellite in a ring, at its place along the edge it is beyond,
+// touching that edge from inside; none while any of it is in view.
+TEST_P(MarkerTest, ShowsTheSatelliteAtTheNearestEdge) {
+    const MarkerCase &c = GetParam();
+    circling_at(c.x, c.y);
+    const std::vector<DrawnQuad> q = markers();
+    if (c.edge == NONE) {
+        EXPECT_TRUE(q.empty());
+        return;
+    }
+    ASSERT_EQ(q.size(), 2u);
+    const FeedbackBounds ring = q[0].bounds;
+    const FeedbackBounds sat = q[1].bounds;
+    const float cx = (sat.min_x + sat.max_x) / 2;
+    const float cy = (sat.min_y + sat.max_y) / 2;
+    // The copy in the middle of its ring, smaller than the satellite itself.
+    EXPECT_NEAR((ring.min_x + ring.max_x) / 2, cx, 1e-3f);
+    EXPECT_NEAR((ring.min_y + ring.max_y) / 2, cy, 1e-3f);
+    EXPECT_LT(sat.max_x - sat.min_x, ring.max_x - ring.min_x);
+    EXPECT_LE(sat.max_x - sat.min_x, 20.0f);
+    // Inside the picture, below the status lines.
+    EXPECT_GE(ring.min_x, 0.0f);
+    EXPECT_LE(ring.max_x, window_width);
+    EXPECT_GE(ring.min_y, 0.0f);
+    EXPECT_LE(ring.max_y, MARKERS_TOP);
+    constexpr float NEAR_EDGE = 4.0f;
+    switch (c.edge) {
+        case LEFT:
+        case RIGHT:
+            EXPECT_NEAR(cy, c.y, 1e-3f);
+            EXPECT_LE(c.edge == LEFT ? ring.min_x : window_width - ring.max_x, NEAR_EDGE);
+            break;
+        case BOTTOM:
+        case TOP:
+            EXPECT_NEAR(cx, c.x, 1e-3f);
+            EXPECT_LE(c.edge == BOTTOM ? ring.min_y : MARKERS_TOP - ring.max_y, NEAR_EDGE);
+            break;
+        case BOTTOM_LEFT:
+            EXPECT_LE(ring.min_x, NEAR_EDGE);
+            EXPECT_LE(ring.min_y, NEAR_EDGE);
+            break;
+        case TOP_LEFT:
+            EXPECT_LE(ring.min_x, NEAR_EDGE);
+            EXPECT_LE(MARKERS_TOP - ring.max_y, NEAR_EDGE);
+            break;
+        case NONE:
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, MarkerTest,
+    testing::Values(MarkerCase{"below", 300, -60, BOTTOM}, MarkerCase{"above", 200, 560, TOP},
+                    MarkerCase{"left", -50, 240, LEFT}, MarkerCase{"right", 700, 100, RIGHT},
+                    MarkerCase{"far_below", 600, -5000, BOTTOM},
+                    MarkerCase{"below_left", -80, -80, BOTTOM_LEFT},
+                    // Off a side beside the status lines: below them all the same.
+                    MarkerCase{"left_at_the_top", -50, 450, TOP_LEFT},
+                    MarkerCase{"inside", 320, 240, NONE},
+                    // Half of it still in view, at each edge.
+                    MarkerCase{"half_out_left", -5, 240, NONE},
+                    MarkerCase{"half_out_below", 300, 5, NONE},
+                    MarkerCase{"half_out_above", 300, 485, NONE}),
+    [](const testing::TestParamInfo<MarkerCase> &i) { return std::string(i.param.name); });
+
+// The marker fades in over 0.2 s of frame time, and starts afresh once the satellite has been
+// back in view.
+TEST_F(MarkerTest, FadesInOverAFifthOfASecond) {
+    circling_at(320, 240);
+    EXPECT_TRUE(markers().empty());
+    circling_at(300, -60);
+    std::vector<float> alphas;
+    for (int i = 0; i < 8; i++) {
+        const std::vector<DrawnQuad> q = markers();
+        ASSERT_EQ(q.size(), 2u);
+        alphas.push_back(q[1].alpha);
+    }
+    EXPECT_GT(alphas[0], 0.0f);
+    EXPECT_LT(alphas[0], 0.5f);
+    for (size_t i = 1; i < 5; i++) {
+        EXPECT_GT(alphas[i], alphas[i - 1]) << "frame " << i;
+        EXPECT_LT(alphas[i], 1.0f) << "frame " << i;
+    }
+    // Six frames of 1/30 s are a fifth of a second.
+    EXPECT_NEAR(alphas[5], 1.0f, 1e-5f);
+    EXPECT_EQ(alphas[7], 1.0f);
+    circling_at(320, 240);
+    EXPECT_TRUE(markers().empty());
+    circling_at(300, -60);
+    EXPECT_NEAR(markers()[1].alpha, alphas[0], 1e-6f);
+}
+
+// The marker draws a copy: the satellite's own sprite keeps its fade, its angle and the rest.
+TEST_F(MarkerTest, LeavesTheSatellitesSpriteAsItWas) {
+    circling_at(300, -60);
+    world.sat_sprite.alpha = 0.75f;
+    world.sat_sprite.fade_speed = 0.5f;
+    world.sat_sprite.angle = 33.0f;
+    const Sprite before = world.sat_sprite;
+    for (int i = 0; i < 10; i++) {
+        ASSERT_EQ(markers().size(), 2u);
+    }
+    EXPECT_EQ(std::memcmp(&world.sat_sprite, &before, sizeof before), 0);
+}
+
+// While the satellite circles, the next planet up above the top edge has a fainter marker at
+// its x, below the status lines; in view, or in free flight, it has none.
+TEST_F(MarkerTest, ShowsTheNextPlanetAboveTheTop) {
+    circling_at(320, 240);
+    Planet &next = world.planets[6];
+    next.sprite.x = 500.0f;
+    next.sprite.y = -next.size - 40.0f;
+    std::vector<DrawnQuad> q;
+    for (int i = 0; i < 8; i++) {
+        q = markers();
+    }
+    ASSERT_EQ(q.size(), 2u);
+    const FeedbackBounds ring = q[0].bounds;
+    EXPECT_NEAR((ring.min_x + ring.max_x) / 2, 500.0f, 1e-3f);
+    EXPECT_LE(ring.max_y, MARKERS_TOP);
+    EXPECT_GE(ring.max_y, MARKERS_TOP - 4.0f);
+    EXPECT_GT(q[1].alpha, 0.0f);
+    EXPECT_LE(q[1].alpha, 0.5f) << "no fainter than the satellite's";
+    // Its disc's lower edge back in view: no marker.
+    next.sprite.y = -next.size + 1.0f;
+    EXPECT_TRUE(markers().empty());
+    next.sprite.y = -next.size - 40.0f;
+    world.orbit_planet = -1;
+    EXPECT_TRUE(markers().empty());
 }
 
 } // namespace
