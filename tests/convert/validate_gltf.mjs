@@ -1,6 +1,6 @@
-// Runs the Khronos glTF validator on each file named: one line per file with its counts of
-// errors, warnings, infos and hints, then a line for each error and warning. Exits with 1 when
-// any file has an error or a warning, or cannot be read.
+// Runs the Khronos glTF validator on each file named, with the images it names beside it: one
+// line per file with its counts of errors, warnings, infos and hints, then a line for each error
+// and warning. Exits with 1 when any file has an error or a warning, or cannot be read.
 //   node validate_gltf.mjs FILE...
 import { readFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
@@ -17,8 +17,9 @@ for (const file of process.argv.slice(2)) {
         report = await validator.validateBytes(bytes, {
             uri: path.basename(file),
             maxIssues: 0,
-            // Everything the converter writes is inside the file itself.
-            externalResourceFunction: (uri) => Promise.reject(new Error(`no external ${uri}`)),
+            // Images beside the asset, as a viewer finds them: by the URI from its folder.
+            externalResourceFunction: async (uri) =>
+                new Uint8Array(await readFile(path.join(path.dirname(file), decodeURIComponent(uri)))),
         });
     } catch (error) {
         console.log(`${file}: not validated: ${error.message ?? error}`);

@@ -248,7 +248,7 @@ inline Bytes track_chunk(unsigned id, const std::vector<std::vector<float>> &key
 
 // A keyframer node of a tag (0xB002 an object's): its number (0xB030, left out when negative),
 // what it places and its parent's number (0xB010), its own name (0xB011, when given), its pivot
-// and the first frame's position, rotation and scale.
+// and the first frame's position, rotation and scale, which each track holds keys times.
 struct NodeSpec {
     unsigned tag = 0xB002;
     int id = -1;
@@ -260,6 +260,7 @@ struct NodeSpec {
     float angle = 0;
     Vec3 axis = {0, 0, 1};
     Vec3 scale = {1, 1, 1};
+    unsigned keys = 1;
 };
 
 inline Bytes node_chunk(const NodeSpec &n) {
@@ -281,10 +282,12 @@ inline Bytes node_chunk(const NodeSpec &n) {
     put_f32(pivot, n.pivot.x);
     put_f32(pivot, n.pivot.y);
     put_f32(pivot, n.pivot.z);
-    return chunk(n.tag, cat({b, chunk(0xB013, pivot),
-                             track_chunk(0xB020, {{n.position.x, n.position.y, n.position.z}}),
-                             track_chunk(0xB021, {{n.angle, n.axis.x, n.axis.y, n.axis.z}}),
-                             track_chunk(0xB022, {{n.scale.x, n.scale.y, n.scale.z}})}));
+    const std::vector<std::vector<float>> position(n.keys,
+                                                   {n.position.x, n.position.y, n.position.z});
+    const std::vector<std::vector<float>> rotation(n.keys, {n.angle, n.axis.x, n.axis.y, n.axis.z});
+    const std::vector<std::vector<float>> scale(n.keys, {n.scale.x, n.scale.y, n.scale.z});
+    return chunk(n.tag, cat({b, chunk(0xB013, pivot), track_chunk(0xB020, position),
+                             track_chunk(0xB021, rotation), track_chunk(0xB022, scale)}));
 }
 
 // The keyframer chunk (0xB000), to follow the editor chunk inside the main chunk: its header
