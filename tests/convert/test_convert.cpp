@@ -699,19 +699,6 @@ TEST_F(ConvertTest, MeshesWithValuesThatAreNoNumbersAreRefused) {
 // 3DS scenes to glTF: materials and their textures, hard corners, the keyframer's tree
 // ---------------------------------------------------------------------------------------------
 
-// A TGA file of width x height RGBA pixels, its top row first.
-Bytes tga(int width, int height, const std::vector<uint8_t> &rgba) {
-    Bytes b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    put_u16(b, static_cast<unsigned>(width));
-    put_u16(b, static_cast<unsigned>(height));
-    b.push_back(32);
-    b.push_back(0x28); // top row first, 8 bits of alpha
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        b.insert(b.end(), {rgba[i + 2], rgba[i + 1], rgba[i], rgba[i + 3]});
-    }
-    return b;
-}
-
 // An image file of the kind named ("png" or "jpg") holding the pixels.
 Bytes image_file(const char *kind, int width, int height, const std::vector<uint8_t> &rgba) {
     Bytes bytes;
@@ -752,7 +739,7 @@ std::string texture_of(const aiMaterial *m) {
 // normal across the hard edge.
 TEST_F(ConvertTest, MaterialsComeOverWithTheirColoursAndTextures) {
     const std::string in = file("cube.3ds", scene_cube());
-    file("wood.tga", tga(2, 2, TEXELS));
+    file("wood.tga", tga_file(2, 2, TEXELS));
     skr_error error;
     MeshPtr mesh(skr_mesh_load(in.c_str(), &error));
     ASSERT_NE(mesh, nullptr) << error.message;
@@ -835,13 +822,13 @@ TEST_F(ConvertTest, TexturesAreFoundBesideTheInputInAnyLetterCase) {
         bool as_found;       // the written file holds the bytes found
         const char *note;    // "" for none
     } cases[] = {
-        {"a TGA in lower case", "WOOD.TGA", "wood.tga", tga(2, 2, TEXELS), "wood.png", "wood.png",
-         false, ""},
+        {"a TGA in lower case", "WOOD.TGA", "wood.tga", tga_file(2, 2, TEXELS), "wood.png",
+         "wood.png", false, ""},
         {"a PNG in mixed case", "PIC.PNG", "Pic.png", png, "Pic.png", "Pic.png", true, ""},
         {"a JPEG", "PHOTO.JPG", "photo.JPG", jpeg, "photo.JPG", "photo.JPG", true, ""},
-        {"a DOS path", "C:\\MAPS\\WOOD.TGA", "WOOD.TGA", tga(2, 2, TEXELS), "WOOD.png", "WOOD.png",
-         false, ""},
-        {"a space", "OLD WOOD.TGA", "old wood.tga", tga(2, 2, TEXELS), "old%20wood.png",
+        {"a DOS path", "C:\\MAPS\\WOOD.TGA", "WOOD.TGA", tga_file(2, 2, TEXELS), "WOOD.png",
+         "WOOD.png", false, ""},
+        {"a space", "OLD WOOD.TGA", "old wood.tga", tga_file(2, 2, TEXELS), "old%20wood.png",
          "old wood.png", false, ""},
         {"none",
          "GONE.TGA",
@@ -909,9 +896,9 @@ TEST_F(ConvertTest, AnAssetBesideItsTexturesLeavesThemAsTheyAre) {
     EXPECT_EQ(validator_report(*this, {dir + "/cube.gltf"}), "");
 
     const std::string tga_in = file("tga.3ds", scene_cube("WOOD.TGA"));
-    file("WOOD.TGA", tga(2, 2, TEXELS));
+    file("WOOD.TGA", tga_file(2, 2, TEXELS));
     ASSERT_EQ(convert({tga_in, dir + "/tga.gltf"}).status, 0);
-    EXPECT_EQ(file_bytes(dir + "/WOOD.TGA"), tga(2, 2, TEXELS));
+    EXPECT_EQ(file_bytes(dir + "/WOOD.TGA"), tga_file(2, 2, TEXELS));
     EXPECT_EQ(load_png(dir + "/WOOD.png", 4).px, TEXELS);
     EXPECT_EQ(validator_report(*this, {dir + "/tga.gltf"}), "");
 }

@@ -1,6 +1,6 @@
 // Test support: 3DS files with a scene, made by the 3DS writer, that the library's, the
 // converter's and the viewer's tests read: a cube of two materials and two smoothing groups, a
-// textured quad with a frame, and a two-node tree.
+// textured quad with a frame, and a two-node tree; and TGA files for their textures.
 #pragma once
 
 #include <vector> // Required for: std::vector
@@ -123,4 +123,17 @@ inline Bytes tree_objects() {
 
 inline Bytes scene_tree() {
     return scene_with_keyframer(tree_objects(), keyframer_chunk({tree_base(), tree_arm()}));
+}
+
+// A TGA file of width x height RGBA pixels, its top row first.
+inline Bytes tga_file(int width, int height, const std::vector<uint8_t> &rgba) {
+    Bytes b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    put_u16(b, static_cast<unsigned>(width));
+    put_u16(b, static_cast<unsigned>(height));
+    b.push_back(32);
+    b.push_back(0x28); // top row first, 8 bits of alpha
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        b.insert(b.end(), {rgba[i + 2], rgba[i + 1], rgba[i], rgba[i + 3]});
+    }
+    return b;
 }
