@@ -482,13 +482,29 @@ TEST_F(ConvertTest, MapsWhoseAnimationsWouldFillATmxAreRefused) {
 // 3DS to glTF: the validator finds nothing wrong, assimp reads back the reader's meshes
 // ---------------------------------------------------------------------------------------------
 
-// Runs the Khronos validator on the files; its report when it finds an error or a warning.
-std::string validator_report(ConvertTest &t, const std::vector<std::string> &files) {
+// Runs the Khronos validator on the files; its report when it finds an error or a warning. The
+// images named absent (as the converter said) may be missing.
+std::string validator_report(ConvertTest &t, const std::vector<std::string> &files,
+                             const std::vector<std::string> &absent = {}) {
     std::vector<std::string> args = {std::string(SKERROW_SOURCE_DIR) +
                                      "/tests/convert/validate_gltf.mjs"};
+    for (const std::string &name : absent) {
+        args.insert(args.end(), {"--absent", name});
+    }
     args.insert(args.end(), files.begin(), files.end());
     const Outcome r = t.run("node", args);
     return r.status == 0 && r.err.empty() ? "" : r.out + r.err;
+}
+
+// The textures the converter said it kept by their names, not having read them.
+std::vector<std::string> textures_not_read(const std::string &err) {
+    std::vector<std::string> names;
+    const std::string mark = ": texture \"";
+    for (size_t at = err.find(mark); at != std::string::npos; at = err.find(mark, at + 1)) {
+        const size_t begin = at + mark.size();
+        names.push_back(err.substr(begin, err.find('"', begin) - begin));
+    }
+    return names;
 }
 
 // The faces of an object that a glTF asset can hold (those whose corners are all vertices), by
@@ -516,17 +532,30 @@ bool converted(const skr_mesh *mesh, size_t object) {
            mesh->objects[object].vertex_count > 0 && !primitives_of(mesh, object).empty();
 }
 
+// The nodes of assimp's scene that carry meshes, by name, in depth-first order.
+void nodes_by_name(const aiNode *node, std::multimap<std::string, const aiNode *> *named) {
+    if (node->mNumMeshes > 0) {
+        named->insert({node->mName.C_Str(), node});
+    }
+    for (unsigned c = 0; c < node->mNumChildren; c++) {
+        nodes_by_name(node->mChildren[c], named);
+    }
+}
+
 // assimp's scene of a .glb against the reader's mesh: for each object with vertices and whole
-// faces, in order, a mesh of its name for each material its faces use (assimp makes a mesh of
-// each primitive), with every face in order, each corner at its vertex's position as the file
-// holds it and carrying the reader's normal for that corner (unit length where it has none),
-// and the material of the faces' own name; an object of one primitive whose faces share no
-// smoothing list holds its vertices one to one; the root turns 3DS's Z up into glTF's Y up.
+// faces (named as names gives them, else as the file does), a node of its name with a mesh for
+// each material its faces use (assimp makes a mesh of each primitive), in the order of the
+// materials, with every face in order, each corner at its vertex's position as the file holds it
+// and carrying the reader's normal for that corner (unit length where it has none), and the
+// material of the faces' own name; an object of one primitive whose faces share no smoothing
+// list holds its vertices one to one; the root turns 3DS's Z up into glTF's Y up.
 void expect_read_back(const std::string &glb, const skr_mesh *mesh,
                       const std::vector<std::string> &names = {}) {
     Assimp::Importer importer;
     const aiScene *scene = importer.ReadFile(glb, 0);
     ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+    std::multimap<std::string, const aiNode *> named;
+    nodes_by_name(scene->mRootNode, &named);
     size_t m = 0, objects = 0;
     for (size_t i = 0; i < mesh->object_count; i++) {
         if (!converted(mesh, i)) {
@@ -535,14 +564,16 @@ void expect_read_back(const std::string &glb, const skr_mesh *mesh,
         const skr_mesh_object &o = mesh->objects[i];
         const skr_object_details &d = *skr_mesh_object_details(mesh, i);
         const std::vector<std::vector<size_t>> runs = primitives_of(mesh, i);
-        for (const std::vector<size_t> &faces : runs) {
-            SCOPED_TRACE("object " + std::to_string(i) + ", mesh " + std::to_string(m));
-            ASSERT_LT(m, scene->mNumMeshes);
-            const aiMesh *a = scene->mMeshes[m++];
-            const std::string name = a->mName.C_Str();
-            if (names.size() > objects) {
-                EXPECT_EQ(name.substr(0, names[objects].size()), names[objects]);
-            }
+        const std::string name = names.size() > objects ? names[objects] : o.name;
+        objects++;
+        const auto node = named.find(name);
+        ASSERT_NE(node, named.end()) << "no node of object " << name;
+        ASSERT_EQ(node->second->mNumMeshes, runs.size()) << name;
+        for (size_t run = 0; run < runs.size(); run++) {
+            const std::vector<size_t> &faces = runs[run];
+            SCOPED_TRACE("object " + std::to_string(i) + ", primitive " + std::to_string(run));
+            const aiMesh *a = scene->mMeshes[node->second->mMeshes[run]];
+            m++;
             ASSERT_EQ(a->mNumFaces, faces.size());
             ASSERT_TRUE(a->HasNormals());
             if (runs.size() == 1 && d.smoothing_groups == nullptr) {
@@ -577,7 +608,7 @@ void expect_read_back(const std::string &glb, const skr_mesh *mesh,
             }
             EXPECT_EQ(a->HasTextureCoords(0), o.uv_count == o.vertex_count);
         }
-        objects++;
+        named.erase(node);
     }
     EXPECT_EQ(scene->mNumMeshes, m);
     // A glTF material for each 3DS material the converted faces use, and assimp's own default
@@ -630,7 +661,7 @@ TEST_P(MeshTest, TheValidatorAcceptsItAndAssimpReadsItBack) {
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.err, binary.err);
     EXPECT_EQ(names_in(out), (std::vector<std::string>{"mesh.glb", "mesh.gltf"}));
-    EXPECT_EQ(validator_report(*this, {glb, gltf}), "");
+    EXPECT_EQ(validator_report(*this, {glb, gltf}, textures_not_read(binary.err)), "");
     expect_read_back(glb, mesh.get());
 }
 
@@ -868,14 +899,8 @@ TEST_F(ConvertTest, TexturesAreFoundBesideTheInputInAnyLetterCase) {
         if (c.as_found) {
             EXPECT_EQ(file_bytes(to + "/" + c.written), c.bytes);
         }
-        if (c.note[0] == '\0') {
-            EXPECT_EQ(validator_report(*this, {to + "/cube.gltf"}), "");
-        } else {
-            // What the validator finds wrong is the image it cannot find.
-            const std::string report = validator_report(*this, {to + "/cube.gltf"});
-            EXPECT_NE(report.find("errors 1 warnings 0"), std::string::npos) << report;
-            EXPECT_NE(report.find("IO_ERROR /images/0/uri"), std::string::npos) << report;
-        }
+        // An image kept by its name is missing beside the asset, and nothing else is wrong.
+        EXPECT_EQ(validator_report(*this, {to + "/cube.gltf"}, textures_not_read(r.err)), "");
         Assimp::Importer importer;
         const aiScene *scene = importer.ReadFile(to + "/cube.gltf", 0);
         ASSERT_NE(scene, nullptr) << importer.GetErrorString();
