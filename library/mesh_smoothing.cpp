@@ -3,7 +3,7 @@
 #include "library/mesh.h"
 
 #include <cmath>   // Required for: std::isfinite()
-#include <cstdlib> // Required for: malloc(), free(), qsort()
+#include <cstdlib> // Required for: malloc(), calloc(), free()
 #include <cstring> // Required for: memcpy()
 
 #include "library/mesh_normals.h"
@@ -20,15 +20,8 @@ static constexpr size_t MAX_GROUP_SETS = 256;
 // State
 // ---------------------------------------------------------------------------------------------
 
-// A vertex's position as bits, so that positions sort and compare as equal or not.
-struct PositionKey {
-    uint32_t x, y, z;
-    uint32_t vertex;
-};
-
-// A corner of a face that smooths: its position's number, its face's groups, and where it is.
+// A corner of a face that smooths: its face's groups, and where it is.
 struct Corner {
-    uint32_t position;
     uint32_t groups;
     uint32_t face;
     uint32_t k; // a, b or c: 0, 1 or 2
@@ -46,53 +39,88 @@ static uint32_t bits_of(float f) {
     return bits;
 }
 
-static int compare(uint32_t a, uint32_t b) {
-    return (a > b) - (a < b);
+static bool same_position(const skr_vec3 &p, const skr_vec3 &q) {
+    return bits_of(p.x) == bits_of(q.x) && bits_of(p.y) == bits_of(q.y) &&
+           bits_of(p.z) == bits_of(q.z);
 }
 
-static int by_position(const void *a, const void *b) {
-    const PositionKey *p = static_cast<const PositionKey *>(a);
-    const PositionKey *q = static_cast<const PositionKey *>(b);
-    int order = compare(p->x, q->x);
-    order = order != 0 ? order : compare(p->y, q->y);
-    order = order != 0 ? order : compare(p->z, q->z);
-    return order != 0 ? order : compare(p->vertex, q->vertex);
-}
-
-static int by_corner(const void *a, const void *b) {
-    const Corner *p = static_cast<const Corner *>(a);
-    const Corner *q = static_cast<const Corner *>(b);
-    int order = compare(p->position, q->position);
-    order = order != 0 ? order : compare(p->groups, q->groups);
-    order = order != 0 ? order : compare(p->face, q->face);
-    return order != 0 ? order : compare(p->k, q->k);
+static uint32_t hash_of(const skr_vec3 &p) {
+    const uint32_t bits[3] = {bits_of(p.x), bits_of(p.y), bits_of(p.z)};
+    uint32_t h = 2166136261u;
+    for (int k = 0; k < 3; k++) {
+        h = (h ^ bits[k]) * 16777619u;
+        h ^= h >> 15;
+    }
+    return h;
 }
 
 static bool finite(const skr_vec3 &v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// Numbers the distinct positions of the vertices into position[]; false when memory runs out.
-static bool number_positions(const skr_vec3 *vertices, size_t vertex_count, uint32_t *position) {
-    PositionKey *keys = static_cast<PositionKey *>(malloc(vertex_count * sizeof(PositionKey)));
-    if (keys == nullptr) {
+// Numbers the distinct positions of the vertices into position[], in the order they are first
+// met, through a table of twice their count at least; their count into *count, or false when
+// memory runs out.
+static bool number_positions(const skr_vec3 *vertices, size_t vertex_count, uint32_t *position,
+                             size_t *count) {
+    static constexpr uint32_t EMPTY = 0xFFFFFFFFu;
+    size_t slots = 1;
+    while (slots < 2 * vertex_count) {
+        slots *= 2;
+    }
+    uint32_t *table = static_cast<uint32_t *>(malloc(slots * sizeof(uint32_t)));
+    if (table == nullptr) {
         return false;
     }
+    for (size_t i = 0; i < slots; i++) {
+        table[i] = EMPTY;
+    }
+    uint32_t next = 0;
     for (size_t v = 0; v < vertex_count; v++) {
-        keys[v] = {bits_of(vertices[v].x), bits_of(vertices[v].y), bits_of(vertices[v].z),
-                   static_cast<uint32_t>(v)};
-    }
-    qsort(keys, vertex_count, sizeof(PositionKey), by_position);
-    uint32_t number = 0;
-    for (size_t i = 0; i < vertex_count; i++) {
-        if (i > 0 && (keys[i].x != keys[i - 1].x || keys[i].y != keys[i - 1].y ||
-                      keys[i].z != keys[i - 1].z)) {
-            number++;
+        size_t at = hash_of(vertices[v]) & (slots - 1);
+        while (table[at] != EMPTY && !same_position(vertices[table[at]], vertices[v])) {
+            at = (at + 1) & (slots - 1);
         }
-        position[keys[i].vertex] = number;
+        if (table[at] == EMPTY) {
+            table[at] = static_cast<uint32_t>(v);
+            position[v] = next++;
+        } else {
+            position[v] = position[table[at]];
+        }
     }
-    free(keys);
+    free(table);
+    *count = next;
     return true;
+}
+
+// Sorts the corners at one position, which come in face order, by their groups, keeping that
+// order among equal groups: by insertion for the few corners a position holds in a real mesh, a
+// byte of the groups at a time through spare (room for n) for more.
+static void sort_by_groups(Corner *corners, size_t n, Corner *spare) {
+    if (n <= 16) {
+        for (size_t i = 1; i < n; i++) {
+            const Corner c = corners[i];
+            size_t j = i;
+            for (; j > 0 && corners[j - 1].groups > c.groups; j--) {
+                corners[j] = corners[j - 1];
+            }
+            corners[j] = c;
+        }
+        return;
+    }
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t start[257] = {};
+        for (size_t i = 0; i < n; i++) {
+            start[((corners[i].groups >> shift) & 0xFF) + 1]++;
+        }
+        for (int b = 0; b < 256; b++) {
+            start[b + 1] += start[b];
+        }
+        for (size_t i = 0; i < n; i++) {
+            spare[start[(corners[i].groups >> shift) & 0xFF]++] = corners[i];
+        }
+        memcpy(corners, spare, n * sizeof(Corner));
+    }
 }
 
 // The corners at one position, corners[0 .. n), sorted by their groups: each takes the unit sum
@@ -110,11 +138,11 @@ static void smooth_position(const Corner *at, size_t n, const skr_vec3 *face_nor
         s = {s.x + f.x, s.y + f.y, s.z + f.z};
     }
     size_t set = 0;
-    skr_vec3 total = {0.0f, 0.0f, 0.0f};
+    skr_vec3 unit = {0.0f, 0.0f, 0.0f};
     for (size_t i = 0; i < n; i++) {
         if (i == 0 || at[i].groups != at[i - 1].groups) {
             set = i == 0 ? 0 : set + 1;
-            total = sums[set];
+            skr_vec3 total = sums[set];
             if (count <= MAX_GROUP_SETS) {
                 total = {0.0f, 0.0f, 0.0f};
                 for (size_t j = 0; j < count; j++) {
@@ -123,10 +151,9 @@ static void smooth_position(const Corner *at, size_t n, const skr_vec3 *face_nor
                     }
                 }
             }
+            unit = mesh_divide_by_length(total);
         }
-        const skr_vec3 own = face_normals[at[i].face];
-        const skr_vec3 unit = mesh_divide_by_length(total);
-        corners[3 * at[i].face + at[i].k] = finite(unit) ? unit : own;
+        corners[3 * at[i].face + at[i].k] = finite(unit) ? unit : face_normals[at[i].face];
     }
 }
 
@@ -148,32 +175,51 @@ bool mesh_corner_normals(const skr_vec3 *vertices, size_t vertex_count, const sk
     if (smoothing == 0) {
         return true;
     }
+    // The smoothing corners by position: each position's run starts at first[position], in face
+    // order, as counted out.
     uint32_t *position = static_cast<uint32_t *>(malloc(vertex_count * sizeof(uint32_t)));
+    size_t positions = 0;
+    size_t *first = nullptr;
     Corner *list = static_cast<Corner *>(malloc(3 * smoothing * sizeof(Corner)));
+    Corner *spare = static_cast<Corner *>(malloc(3 * smoothing * sizeof(Corner)));
     uint32_t *sets = static_cast<uint32_t *>(malloc(3 * smoothing * sizeof(uint32_t)));
     skr_vec3 *sums = static_cast<skr_vec3 *>(malloc(3 * smoothing * sizeof(skr_vec3)));
-    const bool made = position != nullptr && list != nullptr && sets != nullptr &&
-                      sums != nullptr && number_positions(vertices, vertex_count, position);
+    bool made = position != nullptr && list != nullptr && spare != nullptr && sets != nullptr &&
+                sums != nullptr && number_positions(vertices, vertex_count, position, &positions);
     if (made) {
-        size_t n = 0;
+        first = static_cast<size_t *>(calloc(positions + 1, sizeof(size_t)));
+        made = first != nullptr;
+    }
+    if (made) {
+        for (size_t f = 0; f < face_count; f++) {
+            if (groups[f] != 0 && finite(face_normals[f])) {
+                first[position[faces[f].a] + 1]++;
+                first[position[faces[f].b] + 1]++;
+                first[position[faces[f].c] + 1]++;
+            }
+        }
+        for (size_t p = 0; p < positions; p++) {
+            first[p + 1] += first[p];
+        }
         for (size_t f = 0; f < face_count; f++) {
             if (groups[f] == 0 || !finite(face_normals[f])) {
                 continue;
             }
             const uint32_t at[3] = {faces[f].a, faces[f].b, faces[f].c};
             for (uint32_t k = 0; k < 3; k++) {
-                list[n++] = {position[at[k]], groups[f], static_cast<uint32_t>(f), k};
+                // first[p] moves on as its run fills; first[p - 1] then marks where run p began.
+                list[first[position[at[k]]]++] = {groups[f], static_cast<uint32_t>(f), k};
             }
         }
-        qsort(list, n, sizeof(Corner), by_corner);
-        for (size_t begin = 0, end = 0; begin < n; begin = end) {
-            for (end = begin + 1; end < n && list[end].position == list[begin].position; end++) {
-            }
-            smooth_position(list + begin, end - begin, face_normals, sets, sums, corners);
+        for (size_t p = 0, begin = 0; p < positions; begin = first[p], p++) {
+            sort_by_groups(list + begin, first[p] - begin, spare);
+            smooth_position(list + begin, first[p] - begin, face_normals, sets, sums, corners);
         }
     }
     free(position);
+    free(first);
     free(list);
+    free(spare);
     free(sets);
     free(sums);
     return made;
