@@ -8,6 +8,7 @@
 
 #include <GL/gl.h> // Required for: glCopyTexSubImage2D, the matrix and attribute stacks, state
 #include <cassert> // Required for: assert
+#include <climits> // Required for: INT_MAX
 
 // ----------------------------------------------------------------------------------------------
 // Constants
@@ -29,6 +30,8 @@ static bool kept_copy_made = false;
 // The draw size the kept frame was copied at.
 static int kept_width = 640;
 static int kept_height = 480;
+// What the picture is fitted within, from the window's GL context.
+static PictureLimits limits = {INT_MAX, INT_MAX};
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
@@ -55,20 +58,35 @@ static void copy_picture(int texture, bool *made, GLint filter) {
 // Public functions
 // ----------------------------------------------------------------------------------------------
 
+PictureLimits render_context_limits() {
+    GLint viewport[2] = {0, 0};
+    GLint texture = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    return {viewport[0] < texture ? viewport[0] : texture,
+            viewport[1] < texture ? viewport[1] : texture};
+}
+
+void render_set_limits(const PictureLimits &given) {
+    assert(given.width > 0 && given.height > 0);
+    limits = given;
+}
+
+PictureLimits render_limits() {
+    return limits;
+}
+
 PictureFit fit_picture(int framebuffer_width, int framebuffer_height) {
     if (framebuffer_width <= 0 || framebuffer_height <= 0) {
         return {0, 0, window_width, window_height};
     }
     // Compared in integers so a framebuffer of exactly the picture's shape has no bars at all.
-    int width = framebuffer_width;
-    int height = framebuffer_height;
-    if (static_cast<long>(framebuffer_width) * window_height >
-        static_cast<long>(framebuffer_height) * window_width) {
-        width =
-            static_cast<int>(static_cast<long>(framebuffer_height) * window_width / window_height);
+    int width = framebuffer_width < limits.width ? framebuffer_width : limits.width;
+    int height = framebuffer_height < limits.height ? framebuffer_height : limits.height;
+    if (static_cast<long>(width) * window_height > static_cast<long>(height) * window_width) {
+        width = static_cast<int>(static_cast<long>(height) * window_width / window_height);
     } else {
-        height =
-            static_cast<int>(static_cast<long>(framebuffer_width) * window_height / window_width);
+        height = static_cast<int>(static_cast<long>(width) * window_height / window_width);
     }
     return {(framebuffer_width - width) / 2, (framebuffer_height - height) / 2, width, height};
 }
@@ -87,14 +105,17 @@ void render_set_framebuffer(int framebuffer_width, int framebuffer_height) {
 
 void present_picture(const PictureFit &fit, int framebuffer_width, int framebuffer_height) {
     assert(fit.width > 0 && fit.height > 0);
-    if (framebuffer_width == window_width && framebuffer_height == window_height) {
+    if (framebuffer_width == window_width && framebuffer_height == window_height &&
+        fit.width == window_width && fit.height == window_height) {
         return;
     }
     glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT |
                  GL_CURRENT_BIT | GL_TRANSFORM_BIT | GL_PIXEL_MODE_BIT);
     copy_picture(TEX_PICTURE_COPY, &scaled_copy_made, GL_LINEAR);
 
-    glViewport(0, 0, framebuffer_width, framebuffer_height);
+    // The clear reaches the whole framebuffer; a viewport no larger than the picture's place, as
+    // one across a framebuffer beyond the context's limits would be cut down to them.
+    glViewport(fit.x, fit.y, fit.width, fit.height);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_BLEND);
@@ -104,7 +125,7 @@ void present_picture(const PictureFit &fit, int framebuffer_width, int framebuff
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(0, framebuffer_width, 0, framebuffer_height, -1.0, 1.0);
+    glOrtho(fit.x, fit.x + fit.width, fit.y, fit.y + fit.height, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();

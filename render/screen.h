@@ -25,8 +25,26 @@ struct PictureFit {
     int x, y, width, height;
 };
 
-// The largest rectangle of the picture's shape that fits the framebuffer, centred; the picture
-// itself at (0, 0) when the framebuffer is window_width x window_height.
+// The largest framebuffer the picture may be shown across, each way.
+struct PictureLimits {
+    int width, height;
+};
+
+// What the current GL context can show the picture across, each way: the lesser of its largest
+// viewport (GL_MAX_VIEWPORT_DIMS) and its largest texture (GL_MAX_TEXTURE_SIZE), as the picture
+// is shown through a copy in a texture.
+PictureLimits render_context_limits();
+
+// The picture is fitted within limits from now on (the shell gives render_context_limits() once
+// its window opens; a test may give its own). Until then, none.
+void render_set_limits(const PictureLimits &limits);
+
+// The limits the picture is fitted within.
+PictureLimits render_limits();
+
+// The largest rectangle of the picture's shape that fits the framebuffer and the limits, centred
+// in the framebuffer; the picture itself at (0, 0) when the framebuffer is window_width x
+// window_height.
 PictureFit fit_picture(int framebuffer_width, int framebuffer_height);
 
 // Sets where the next frames are drawn for a framebuffer of this size: draw_width x draw_height
@@ -35,8 +53,8 @@ PictureFit fit_picture(int framebuffer_width, int framebuffer_height);
 void render_set_framebuffer(int framebuffer_width, int framebuffer_height);
 
 // Shows the frame drawn in the framebuffer's lower-left draw_width x draw_height pixels at fit,
-// scaled, with black bars around it; leaves the GL state as it found it, and does nothing when
-// the framebuffer is the picture's own size.
+// scaled, with black bars around it however large the framebuffer; leaves the GL state as it
+// found it, and does nothing when the picture fills a framebuffer of its own size.
 void present_picture(const PictureFit &fit, int framebuffer_width, int framebuffer_height);
 
 // Makes the whole framebuffer opaque (alpha 1) where it has alpha bits at all, so that a

@@ -18,7 +18,7 @@
 #include "shell/window.h"
 #include "world/world_draw.h"
 
-#include <GL/gl.h>      // Required for: glFlush
+#include <GL/gl.h>      // Required for: glFlush, glGetError
 #include <GLFW/glfw3.h> // Required for: the window, its context and events
 #include <climits>      // Required for: PATH_MAX
 #include <csignal>      // Required for: sigaction, sig_atomic_t, SIGTERM, SIGINT, SIGHUP, SIGPIPE
@@ -36,6 +36,9 @@ static volatile sig_atomic_t stop_requested = 0;
 
 // GLFW's description of its latest error, for the one line a failed start-up writes.
 static char glfw_error[512] = "";
+
+// Set when the GL reports a fault nothing can be drawn past; the frame loop then ends, status 1.
+static bool gl_failed = false;
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
@@ -112,7 +115,8 @@ static void report_missing_media() {
 }
 
 // Fits the picture to the framebuffer again whenever it or the window changes size: a monitor
-// that cannot switch to 640 x 480, or a window that a window manager maximises.
+// that cannot switch to 640 x 480, or a window that a window manager maximises. A window grown
+// past its limits is asked back first: the GL must not draw it at that size.
 static void fit_to_framebuffer() {
     int fb_width = 0;
     int fb_height = 0;
@@ -125,6 +129,10 @@ static void fit_to_framebuffer() {
         win_width == shown.window_w && win_height == shown.window_h) {
         return;
     }
+    if (window_keep_within_limits(win_width, win_height)) {
+        glfwGetFramebufferSize(shell.window, &fb_width, &fb_height);
+        glfwGetWindowSize(shell.window, &win_width, &win_height);
+    }
     shown.framebuffer_width = fb_width;
     shown.framebuffer_height = fb_height;
     shown.window_w = win_width;
@@ -132,6 +140,25 @@ static void fit_to_framebuffer() {
     shown.fit = fit_picture(fb_width, fb_height);
     render_set_framebuffer(fb_width, fb_height);
     input_set_picture(shown.fit, fb_width, fb_height, win_width, win_height);
+}
+
+// Ends the game at a GL error nothing can be drawn past: out of memory leaves the GL's state
+// undefined, and a lost context draws nothing. Any other error is a call the GL refused, which
+// changed nothing: the frames go on.
+static void check_gl_errors() {
+    constexpr GLenum CONTEXT_LOST = 0x0507; // GL 4.5's GL_CONTEXT_LOST, beyond GL 1.1's header
+    // Each call takes one of the errors raised; a lost context may raise them without end.
+    for (int i = 0; i < 8 && !gl_failed; i++) {
+        const GLenum error = glGetError();
+        if (error == GL_NO_ERROR) {
+            return;
+        }
+        if (error == GL_OUT_OF_MEMORY || error == CONTEXT_LOST) {
+            std::fprintf(stderr, "skerrow: the GL driver %s; the game ends\n",
+                         error == GL_OUT_OF_MEMORY ? "ran out of memory" : "lost its context");
+            gl_failed = true;
+        }
+    }
 }
 
 // The start-up question, whose Return answer is the mode kept from the last run; the command
@@ -169,11 +196,11 @@ static void start_up_screens() {
 }
 
 // However the game ends once the window system is up: a run still in play ends (Esc, the window
-// closed, a signal), the frames' last line ends, and the settings are kept.
+// closed, a signal, a failed GL), its best and the settings are kept, and the frames' last line
+// ends.
 static int end_game(int status) {
-    best_run_end();
+    shell_store_at_exit();
     screens_end_debug_line();
-    shell_keep_settings();
     glfwTerminate();
     FMUSIC_FreeSong(shell.song);
     return status;
@@ -305,16 +332,19 @@ void app_frame() {
     glFlush();
     glfwSwapBuffers(shell.window);
     glfwPollEvents();
+    check_gl_errors();
     check_debug_log();
     // Outside the callbacks, which only ask; the next frame fits the picture to the new size.
     if (input_take_mode_switch()) {
         window_switch_mode();
-        shell_keep_settings();
+        shell_keep_settings(STORED_DURING_FRAMES);
+        best_store_put_off(STORED_DURING_FRAMES);
     }
 }
 
 bool app_should_end() {
-    return stop_requested || glfwGetKey(shell.window, GLFW_KEY_ESCAPE) != GLFW_RELEASE ||
+    return stop_requested || gl_failed ||
+           glfwGetKey(shell.window, GLFW_KEY_ESCAPE) != GLFW_RELEASE ||
            glfwWindowShouldClose(shell.window);
 }
 
@@ -328,7 +358,7 @@ bool app_paced_frame() {
 }
 
 int app_finish() {
-    return end_game(0);
+    return end_game(gl_failed ? 1 : 0);
 }
 
 int app_run(const Options &options) {

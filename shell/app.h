@@ -15,7 +15,8 @@ void app_start_clock();
 // Draws and advances one frame: the clock and the title, the screens, the swap and the events.
 void app_frame();
 
-// Whether the program ends after this frame: a stop signal, Esc down, or the window closed.
+// Whether the program ends after this frame: a stop signal, Esc down, the window closed, or a GL
+// error nothing can be drawn past (out of memory, a lost context), which app_frame() said.
 bool app_should_end();
 
 // One frame of the paced loop: app_frame(), then, unless app_should_end(), a sleep on
@@ -23,10 +24,12 @@ bool app_should_end();
 // behind starts afresh from now instead of racing to catch up. False when the program ends.
 bool app_paced_frame();
 
-// Shutdown after the last frame: a run still in play ends, the window and the music go; 0.
+// Shutdown after the last frame: a run still in play ends, its best and the settings are stored,
+// the window and the music go; 0, or 1 after a GL error nothing could be drawn past.
 int app_finish();
 
 // Does what the command line asks; for a run, the game from the start-up question to shutdown,
 // app_paced_frame() until it is false or a stop signal comes.
-// Returns the exit status: 0, 1 when the game cannot start, 2 for a command line not understood.
+// Returns the exit status: 0, 1 when the game cannot start or its GL failed, 2 for a command line
+// not understood.
 int app_run(const Options &options);

@@ -17,8 +17,9 @@
 
 // The longest text a best file may hold; the highest figure, "61200.0\n", takes eight bytes.
 static constexpr size_t BEST_TEXT_MAX = 31;
-// How long a store waits for another copy of the game to finish its own: a store takes a few
-// milliseconds, so only a stopped or hostile holder makes it wait this long.
+// How long a store at the program's end waits for another copy of the game to finish its own: a
+// store takes a few milliseconds, so only a stopped or hostile holder makes it wait this long.
+// During the frames the lock is only tried.
 static constexpr double BEST_LOCK_WAIT_SECONDS = 5.0;
 
 // ----------------------------------------------------------------------------------------------
@@ -32,6 +33,8 @@ static bool run_open = false;
 static float run_peak = 0.0f;
 // Why the best cannot be stored is said once per run of the program, not at every new best.
 static bool store_fault_said = false;
+// A new best met another program's lock during the frames: the next chance stores it.
+static bool store_put_off = false;
 
 // ----------------------------------------------------------------------------------------------
 // Static helpers
@@ -73,6 +76,37 @@ static bool parse_figure(const char *text, size_t length, double *value, const c
     }
     *value = v == 0.0 ? 0.0 : v; // "-0.0" would print with its sign
     return true;
+}
+
+// Stores the best, which no store of this program holds yet; during the frames a held lock puts
+// it off to the next chance.
+static void store_best(StoredWhen when) {
+    store_put_off = false;
+    if (!place_found) {
+        return;
+    }
+    const char *why = "";
+    double stored = best;
+    const double wait = when == STORED_AT_EXIT ? BEST_LOCK_WAIT_SECONDS : 0.0;
+    switch (best_store(&place, best, wait, &stored, &why)) {
+        case BEST_STORE_WRITTEN:
+        case BEST_STORE_HIGHER_KEPT:
+            // Another copy of the game may have stored more meanwhile: the title shows the higher.
+            best = stored > best ? stored : best;
+            return;
+        case BEST_STORE_LOCK_HELD:
+            store_put_off = when == STORED_DURING_FRAMES;
+            break;
+        case BEST_STORE_FAILED:
+            break;
+    }
+    if (!store_put_off && !store_fault_said) {
+        std::fprintf(
+            stderr,
+            "skerrow: cannot store the best run in %s: %s; it is kept until the game ends\n",
+            place.file, why);
+        store_fault_said = true;
+    }
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -123,14 +157,20 @@ bool best_write_file(const BestPlace *where, double value, const char **why) {
     return platform_replace_file(where->file, text, static_cast<size_t>(length), 0600, why);
 }
 
-BestStore best_store(const BestPlace *where, double value, double *stored, const char **why) {
+BestStore best_store(const BestPlace *where, double value, double wait_seconds, double *stored,
+                     const char **why) {
     *stored = value;
     if (!stored_make_folders(where->folder, where->base_length, why)) {
         return BEST_STORE_FAILED;
     }
-    const int lock = stored_lock(where->file, BEST_LOCK_WAIT_SECONDS, why);
-    if (lock < 0) {
-        return BEST_STORE_FAILED;
+    int lock = -1;
+    switch (stored_lock(where->file, wait_seconds, &lock, why)) {
+        case STORED_LOCK_TAKEN:
+            break;
+        case STORED_LOCK_HELD:
+            return BEST_STORE_LOCK_HELD;
+        case STORED_LOCK_FAILED:
+            return BEST_STORE_FAILED;
     }
     // Another copy of the game may have stored a higher best since this one read the file.
     double now = 0.0;
@@ -162,6 +202,7 @@ void best_load() {
     run_open = false;
     run_peak = 0.0f;
     store_fault_said = false;
+    store_put_off = false;
     const char *why = "";
     place_found = best_place(&place, &why);
     if (!place_found) {
@@ -205,39 +246,29 @@ void best_run_show(float shown) {
     }
 }
 
-void best_run_end() {
-    if (!run_open) {
-        return;
-    }
-    run_open = false;
-    // Only a flight above the top planet goes past the column; the file must still read back.
-    const double peak = run_peak > best_max() ? best_max() : run_peak;
-    const double result = shown_figure(peak);
-    if (!(result > best)) {
-        return;
-    }
-    best = result;
-    if (!place_found) {
-        return;
-    }
-    const char *why = "";
-    double stored = result;
-    if (best_store(&place, result, &stored, &why) == BEST_STORE_FAILED) {
-        if (!store_fault_said) {
-            std::fprintf(
-                stderr,
-                "skerrow: cannot store the best run in %s: %s; it is kept until the game ends\n",
-                place.file, why);
-            store_fault_said = true;
+void best_run_end(StoredWhen when) {
+    if (run_open) {
+        run_open = false;
+        // Only a flight above the top planet goes past the column; the file must still read back.
+        const double peak = run_peak > best_max() ? best_max() : run_peak;
+        const double result = shown_figure(peak);
+        if (result > best) {
+            best = result;
+            store_best(when);
+            return;
         }
-        return;
     }
-    // Another copy of the game may have stored more meanwhile: the title shows the higher.
-    best = stored > result ? stored : result;
+    best_store_put_off(when);
+}
+
+void best_store_put_off(StoredWhen when) {
+    if (store_put_off) {
+        store_best(when);
+    }
 }
 
 void best_run_keep() {
     const bool open = run_open;
-    best_run_end();
+    best_run_end(STORED_AT_EXIT);
     run_open = open;
 }

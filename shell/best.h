@@ -2,6 +2,8 @@
 // $XDG_DATA_HOME/skerrow/best (or ~/.local/share/skerrow/best) as one line of text.
 #pragma once
 
+#include "shell/stored_file.h"
+
 #include <climits> // Required for: PATH_MAX
 #include <cstddef> // Required for: size_t
 
@@ -23,6 +25,7 @@ enum BestRead {
 enum BestStore {
     BEST_STORE_WRITTEN,     // the file holds the new figure
     BEST_STORE_HIGHER_KEPT, // the file already held a figure at least as high; it stays
+    BEST_STORE_LOCK_HELD,   // nothing written: another program held the lock for the whole wait
     BEST_STORE_FAILED,      // nothing written: the folder, the lock or the write failed, or the
                             // file is there but unreadable, which is never replaced
 };
@@ -44,10 +47,12 @@ BestRead best_read_file(const char *path, double *value, const char **why);
 bool best_write_file(const BestPlace *place, double value, const char **why);
 
 // Stores value at place only if it is higher than what the file holds now, read again under
-// the file's lock, so that copies of the game running at once never lower each other's best.
-// *stored gets the figure the file holds afterwards (value when written). A damaged or missing
-// file is replaced; one that cannot be read never is.
-BestStore best_store(const BestPlace *place, double value, double *stored, const char **why);
+// the file's lock (waiting at most wait_seconds for it; 0: tried once), so that copies of the
+// game running at once never lower each other's best. *stored gets the figure the file holds
+// afterwards (value when written). A damaged or missing file is replaced; one that cannot be
+// read never is.
+BestStore best_store(const BestPlace *place, double value, double wait_seconds, double *stored,
+                     const char **why);
 
 // Start-up: finds the place and reads the best; a bad or unreadable file, or no place, is said
 // once on stderr.
@@ -67,7 +72,13 @@ void best_run_show(float shown);
 void best_run_keep();
 
 // The run ended (loss, a return to the title, or the program ending during it): a peak above the
-// best is stored with best_store, and the best becomes the higher of the peak and what the file
-// held; a peak that cannot be stored is kept as the best until the program ends, and why is said
-// once on stderr. Does nothing when no run is open.
-void best_run_end();
+// best becomes the best and is stored with best_store, and the best becomes the higher of the
+// peak and what the file held. During the frames the lock is only tried: held by another
+// program, the store is put off to the next chance (best_store_put_off, or the next run's end),
+// the best kept meanwhile; at the program's end it waits for the lock up to 5 s, and stores a
+// best put off before too. A best that cannot be stored is kept until the program ends, and why
+// is said once on stderr. Without a run open it only stores what was put off.
+void best_run_end(StoredWhen when);
+
+// A chance to store a best a held lock put off (a mode switch), as best_run_end stores it.
+void best_store_put_off(StoredWhen when);

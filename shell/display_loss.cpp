@@ -2,7 +2,6 @@
 
 #include "shell/display_loss.h"
 
-#include "shell/best.h"
 #include "shell/screens.h"
 #include "shell/shell.h"
 
@@ -25,8 +24,7 @@ static int on_io_error(Display *) {
 // Called by Xlib, on the main thread, once the connection is gone, instead of its exit(1). GLFW
 // reports nothing then, and Xlib must not be returned into: nothing X is called here.
 static void on_io_error_exit(Display *display, void *) {
-    best_run_end();
-    shell_keep_settings();
+    shell_store_at_exit();
     screens_end_debug_line();
     std::fprintf(stderr, "skerrow: lost the connection to the display %s; the game ends\n",
                  DisplayString(display));

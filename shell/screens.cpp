@@ -83,7 +83,7 @@ static void end_pause(GameScreen to) {
     if (to == SCREEN_PLAY) {
         shell.screens.resume_pending = true;
     } else {
-        best_run_end();
+        shell_end_run();
     }
 }
 
@@ -171,7 +171,7 @@ static void play_frame(double dt, const ScreenInput &input) {
     }
     // A paused run goes on later; one that went back to the title or was lost has ended.
     if (shell.screens.screen == SCREEN_TITLE || shell.screens.screen == SCREEN_LOST) {
-        best_run_end();
+        shell_end_run();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "shell/shell.h"
 
+#include "shell/best.h"
 #include "shell/settings.h"
 
 #include <GLFW/glfw3.h> // Required for: glfwGetTime
@@ -36,6 +37,18 @@ double bound_frame_time(double elapsed) {
     return elapsed > MAX_FRAME_TIME ? MAX_FRAME_TIME : elapsed;
 }
 
-void shell_keep_settings() {
-    settings_save({shell.volume, shell.window_mode == WINDOW_MODE_FULLSCREEN});
+void shell_keep_settings(StoredWhen when) {
+    settings_save({shell.volume, shell.window_mode == WINDOW_MODE_FULLSCREEN}, when);
+}
+
+void shell_end_run() {
+    best_run_end(STORED_DURING_FRAMES);
+    if (settings_put_off()) {
+        shell_keep_settings(STORED_DURING_FRAMES);
+    }
+}
+
+void shell_store_at_exit() {
+    best_run_end(STORED_AT_EXIT);
+    shell_keep_settings(STORED_AT_EXIT);
 }

@@ -169,5 +169,14 @@ extern Shell shell;
 // frame: the elapsed time, at most MAX_FRAME_TIME.
 double bound_frame_time(double elapsed);
 
-// Keeps the volume and the mode the game is in now for the next run of the program.
-void shell_keep_settings();
+// Keeps the volume and the mode the game is in now for the next run of the program: during the
+// frames only if their lock is free now (else at the next chance), at the end waiting a while.
+void shell_keep_settings(StoredWhen when);
+
+// The run in play ended during the frames (lost, or back to the title): its best is stored, and
+// the settings if a held lock put them off, each only if its lock is free now.
+void shell_end_run();
+
+// The program ends, however it ends: the run in play ends, and its best and the settings are
+// stored, each waiting a while for its lock.
+void shell_store_at_exit();

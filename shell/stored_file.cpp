@@ -108,16 +108,17 @@ bool stored_make_folders(const char *folder, size_t base_length, const char **wh
     return true;
 }
 
-int stored_lock(const char *path, double wait_seconds, const char **why) {
+StoredLock stored_lock(const char *path, double wait_seconds, int *lock, const char **why) {
+    *lock = -1;
     char lock_path[PATH_MAX];
     const int n = std::snprintf(lock_path, sizeof lock_path, "%s.lock", path);
     if (n < 0 || static_cast<size_t>(n) >= sizeof lock_path) {
         *why = "its path is too long";
-        return -1;
+        return STORED_LOCK_FAILED;
     }
     const int fd = open_lock_file(lock_path, why);
     if (fd < 0) {
-        return -1;
+        return STORED_LOCK_FAILED;
     }
     // Polled rather than blocking, so that a lock held for ever (a stopped game, a hostile
     // process) costs a bounded wait, not the game.
@@ -126,17 +127,18 @@ int stored_lock(const char *path, double wait_seconds, const char **why) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
             *why = std::strerror(errno);
             close(fd);
-            return -1;
+            return STORED_LOCK_FAILED;
         }
         if (monotonic_seconds() >= give_up) {
             *why = "another program holds its lock";
             close(fd);
-            return -1;
+            return STORED_LOCK_HELD;
         }
         const timespec pause = {0, LOCK_RETRY_NANOSECONDS};
         nanosleep(&pause, nullptr);
     }
-    return fd;
+    *lock = fd;
+    return STORED_LOCK_TAKEN;
 }
 
 void stored_unlock(int lock) {

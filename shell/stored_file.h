@@ -23,10 +23,22 @@ bool stored_place(const char *xdg_variable, const char *home_default, const char
 // (the home folder), each private to the user; false with *why when one cannot be made.
 bool stored_make_folders(const char *folder, size_t base_length, const char **why);
 
+enum StoredLock {
+    STORED_LOCK_TAKEN,  // *lock is its descriptor, for stored_unlock
+    STORED_LOCK_HELD,   // another process held it for the whole wait
+    STORED_LOCK_FAILED, // the lock file could not be opened or locked
+};
+
+// When a kept file is written. During the frames its lock is tried once, so that no frame waits
+// for another program: a lock held then leaves the write to the next chance (a mode switch, a
+// run's end, the program's end). As the program ends it waits a while for the lock, each file
+// its own bound.
+enum StoredWhen { STORED_DURING_FRAMES, STORED_AT_EXIT };
+
 // Takes the exclusive lock that guards the file at path: a lock on the file path.lock beside it,
-// made if missing. Waits at most wait_seconds while another process holds it. Its descriptor, to
-// hand to stored_unlock, or -1 with *why.
-int stored_lock(const char *path, double wait_seconds, const char **why);
+// made if missing. Tries until wait_seconds have passed while another process holds it; with 0,
+// once, never waiting. *why names the fault of every result but STORED_LOCK_TAKEN.
+StoredLock stored_lock(const char *path, double wait_seconds, int *lock, const char **why);
 
 // Releases a lock taken by stored_lock.
 void stored_unlock(int lock);

@@ -91,10 +91,25 @@ bool window_open() {
     }
     shell.window = window;
     glfwMakeContextCurrent(window);
-    glfwSetWindowSizeLimits(window, WINDOW_MIN_WIDTH, WINDOW_MIN_HEIGHT, GLFW_DONT_CARE,
-                            GLFW_DONT_CARE);
+    // Past what the GL can draw, the driver fails: Mesa's picture of a window of 32767 x 32767
+    // is too large for its transfer to the X server, which aborts the program.
+    const PictureLimits limits = render_context_limits();
+    render_set_limits(limits);
+    glfwSetWindowSizeLimits(window, WINDOW_MIN_WIDTH, WINDOW_MIN_HEIGHT, limits.width,
+                            limits.height);
     set_icon();
     show_pointer_for_mode();
+    return true;
+}
+
+bool window_keep_within_limits(int width, int height) {
+    const PictureLimits limits = render_limits();
+    if (shell.window_mode != WINDOW_MODE_WINDOW ||
+        (width <= limits.width && height <= limits.height)) {
+        return false;
+    }
+    glfwSetWindowSize(shell.window, width < limits.width ? width : limits.width,
+                      height < limits.height ? height : limits.height);
     return true;
 }
 

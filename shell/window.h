@@ -8,8 +8,15 @@ constexpr int WINDOW_MIN_HEIGHT = 240;
 
 // Opens shell.window in shell.window_mode (full screen at the picture's size, or a resizable
 // window of it), makes its context current, gives it the game's icon where the icon files read,
-// and hides the pointer in full screen; false, with nothing opened, when GLFW cannot open it.
+// and hides the pointer in full screen; its largest size is what its context can show the
+// picture across (render_context_limits()), which the picture is fitted within too. False, with
+// nothing opened, when GLFW cannot open it.
 bool window_open();
+
+// Asks a window (not full screen) of width x height that is larger than its size limits back
+// within them; true when it asked. A window manager that honours the limits never lets it grow
+// so, but without one any size goes through.
+bool window_keep_within_limits(int width, int height);
 
 // Switches between the window and full screen at the desktop's own resolution: the window comes
 // back at the size and place it had. Updates shell.window_mode. Does nothing where the monitor

@@ -3,7 +3,12 @@
 #                           the kept volume, Return in the start-up question takes the kept mode,
 #                           F11 keeps the new mode at once and Esc the volume
 #   settings.sh damaged     each damaged line is said once on standard error and its key takes
-#                           its default; other keys' lines stay; the file is written back whole
+#                           its default; the file is written back whole, every line but the
+#                           game's own (comments, blank lines, other keys, carriage returns, the
+#                           damaged lines without a key) as it was, byte for byte
+#   settings.sh too_long    4090 bytes of other keys, which the game's lines would take past the
+#                           4096 the game reads: the file is kept as it is, said once, and reads
+#                           at the next start
 #   settings.sh unreadable  a folder, a FIFO or a file the game may not read where the settings
 #                           go: the defaults, one line, no wait, and the file is never replaced
 #   settings.sh readonly    a config folder the game may not write: the kept settings are used,
@@ -96,19 +101,46 @@ round_trip)
     ;;
 damaged)
     mkdir -p -m 700 "$folder"
-    # Lines: 1 a volume too high, 2 a mode of no name, 3 no key=value, 4 another key, 5 a mode.
-    printf 'volume=999\nmode=big\nnonsense\nfuture=yes\nmode=window\n' >"$settings"
+    # Lines: 1 a comment, 2 a volume too high, 3 a mode of no name, 4 no key=value, 5 blank,
+    # 6 another key ended as an editor elsewhere ends it, 7 a later mode.
+    printf '# turned down at night\nvolume=999\nmode=big\nnonsense\n\nfuture=yes\r\nmode=window\n' \
+        >"$settings"
     game_start -- --windowed
     wait_game_window
     quit_with_escape
     [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS"
-    for line in 1 2 3; do
+    for line in 2 3 4; do
         [ "$(stderr_lines "settings in $settings, line $line: ")" = 1 ] ||
             fail "line $line not said once: $(cat "$E2E_DIR/game/stderr")"
     done
     [ "$(stderr_lines "settings")" = 3 ] || fail "said: $(grep settings "$E2E_DIR/game/stderr")"
-    [ "$(cat "$settings")" = "$(printf 'volume=150\nmode=window\nfuture=yes')" ] ||
-        fail "written back: $(cat "$settings")"
+    printf '# turned down at night\nvolume=150\nmode=window\nnonsense\n\nfuture=yes\r\n' >"$E2E_DIR/kept"
+    cmp -s "$settings" "$E2E_DIR/kept" || fail "written back: $(od -c "$settings")"
+    pass
+    ;;
+too_long)
+    mkdir -p -m 700 "$folder"
+    awk 'BEGIN { for (i = 0; i < 371; i++) printf "key%05d=v\n", i; printf "k=abcdef\n" }' >"$settings"
+    [ "$(stat -c %s "$settings")" = 4090 ] || fail "the fixture is $(stat -c %s "$settings") bytes"
+    cp "$settings" "$E2E_DIR/before"
+    start_window_manager
+    game_start -- --windowed
+    wait_game_window
+    xdotool windowactivate --sync "$GAME_WINDOW" 2>/dev/null
+    xdotool key F11
+    sleep 1
+    xdotool key F11
+    change_volume_and_quit F2
+    [ "$(stderr_lines "cannot store the settings in $settings: the file would grow past 4096 bytes")" = 1 ] &&
+        [ "$(grep -c settings "$E2E_DIR/game/stderr")" = 1 ] ||
+        fail "not said once: $(cat "$E2E_DIR/game/stderr")"
+    cmp -s "$settings" "$E2E_DIR/before" || fail "the settings were changed"
+    game_start -- --windowed
+    wait_game_window
+    quit_with_escape
+    grep -q 'cannot read the settings' "$E2E_DIR/game/stderr" &&
+        fail "the next start: $(cat "$E2E_DIR/game/stderr")"
+    cmp -s "$settings" "$E2E_DIR/before" || fail "the settings were changed"
     pass
     ;;
 unreadable)

@@ -40,6 +40,42 @@ INSTANTIATE_TEST_SUITE_P(
                     // A minimised window has no framebuffer: the picture as it is.
                     FitCase{0, 0, {0, 0, 640, 480}}, FitCase{640, 0, {0, 0, 640, 480}}));
 
+// A framebuffer beyond what the GL context can show the picture across (a window manager that
+// ignores the window's limits, a screen larger than them): the picture is fitted within the
+// limits, centred in the framebuffer, with bars all round.
+struct LimitedFitCase {
+    PictureLimits limits;
+    int framebuffer_width, framebuffer_height;
+    PictureFit fit;
+};
+
+class LimitedFitTest : public testing::TestWithParam<LimitedFitCase> {
+  protected:
+    void TearDown() override {
+        render_set_limits({16384, 16384});
+    }
+};
+
+TEST_P(LimitedFitTest, FitsThePictureWithinTheLimits) {
+    const LimitedFitCase &c = GetParam();
+    render_set_limits(c.limits);
+    const PictureFit fit = fit_picture(c.framebuffer_width, c.framebuffer_height);
+    EXPECT_EQ(fit.x, c.fit.x);
+    EXPECT_EQ(fit.y, c.fit.y);
+    EXPECT_EQ(fit.width, c.fit.width);
+    EXPECT_EQ(fit.height, c.fit.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Framebuffers, LimitedFitTest,
+    testing::Values(LimitedFitCase{{16384, 16384}, 32767, 32767, {8191, 10239, 16384, 12288}},
+                    LimitedFitCase{{16384, 16384}, 20000, 1000, {9333, 0, 1333, 1000}},
+                    LimitedFitCase{{1024, 768}, 2000, 1000, {488, 116, 1024, 768}},
+                    LimitedFitCase{{4096, 600}, 2000, 1000, {600, 200, 800, 600}},
+                    // Within the limits: as if there were none.
+                    LimitedFitCase{{1024, 768}, 1024, 768, {0, 0, 1024, 768}},
+                    LimitedFitCase{{320, 240}, 640, 480, {160, 120, 320, 240}}));
+
 struct DrawSizeCase {
     int framebuffer_width, framebuffer_height;
     int draw_width, draw_height;
@@ -165,6 +201,30 @@ TEST_F(PresentPictureTest, MovesAFrameDrawnSmallerIntoItsPlace) {
     expect_pixel(139, 100, 0, 0, 0);
     expect_pixel(460, 100, 0, 0, 0);
     expect_pixel(300, 240, 0, 0, 0);
+}
+
+// Limits smaller than the framebuffer: drawn at the fit, which stays within them, and shown in
+// the middle of the framebuffer with black all round.
+TEST_F(PresentPictureTest, ShowsThePictureWithinTheLimitsOfALargerFramebuffer) {
+    render_set_limits({320, 240});
+    render_set_framebuffer(640, 480);
+    EXPECT_EQ(draw_width, 320);
+    draw_test_picture();
+    present_picture(fit_picture(640, 480), 640, 480);
+    render_set_limits({16384, 16384});
+    // 320 x 240 from (160, 120): the halves meet at x = 320, the band starts at y = 320.
+    for (int y : {120, 220, 319}) {
+        expect_pixel(160, y, 255, 0, 0);
+        expect_pixel(319, y, 255, 0, 0);
+        expect_pixel(320, y, 0, 255, 0);
+        expect_pixel(479, y, 0, 255, 0);
+    }
+    expect_pixel(160, 320, 0, 0, 255);
+    expect_pixel(479, 359, 0, 0, 255);
+    for (const auto &bar :
+         {std::pair<int, int>{159, 200}, {480, 200}, {320, 119}, {320, 360}, {0, 0}, {639, 479}}) {
+        expect_pixel(bar.first, bar.second, 0, 0, 0);
+    }
 }
 
 TEST_F(PresentPictureTest, LeavesThePictureAloneOnAFramebufferOfItsOwnSize) {

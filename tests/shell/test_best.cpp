@@ -1,5 +1,6 @@
 // Tests of the best run: where it is kept, reading damaged and odd files, the flushed
-// temporary-and-rename write and its failures, and a run's peak becoming the stored best.
+// temporary-and-rename write and its failures, a run's peak becoming the stored best, and the
+// lock other copies of the game hold.
 #include <gtest/gtest.h>
 
 #include <cerrno>         // Required for: errno
@@ -21,6 +22,7 @@
 #include "shell/stored_file.h"
 #include "tests/support/as_player.h"
 #include "tests/support/files.h"
+#include "tests/support/lock_holder.h"
 
 namespace {
 
@@ -383,7 +385,7 @@ void play_run(const std::vector<float> &shown) {
     for (float d : shown) {
         best_run_show(d);
     }
-    best_run_end();
+    best_run_end(STORED_DURING_FRAMES);
 }
 
 TEST_F(BestTest, PeakOfTheShownDistanceBecomesTheStoredBest) {
@@ -412,7 +414,7 @@ TEST_F(BestTest, PeakOfTheShownDistanceBecomesTheStoredBest) {
 
     // Ending again without a new run, or showing outside a run, changes nothing.
     best_run_show(99.0f);
-    best_run_end();
+    best_run_end(STORED_DURING_FRAMES);
     EXPECT_DOUBLE_EQ(best_value(), 12.4);
 
     best_load();
@@ -536,7 +538,7 @@ TEST_F(BestTest, StoreReplacesOnlyWhatItCouldRead) {
         }
         double stored = -1.0;
         const char *why = "";
-        EXPECT_EQ(best_store(&place, 50.0, &stored, &why), c.result) << why;
+        EXPECT_EQ(best_store(&place, 50.0, 0.0, &stored, &why), c.result) << why;
         EXPECT_DOUBLE_EQ(stored, c.stored);
         double value = 0.0;
         EXPECT_EQ(best_read_file(place.file, &value, &why), BEST_READ_OK);
@@ -549,7 +551,7 @@ TEST_F(BestTest, StoreReplacesOnlyWhatItCouldRead) {
     mkdir(place.file, 0700);
     double stored = -1.0;
     const char *why = "";
-    EXPECT_EQ(best_store(&place, 50.0, &stored, &why), BEST_STORE_FAILED);
+    EXPECT_EQ(best_store(&place, 50.0, 0.0, &stored, &why), BEST_STORE_FAILED);
     EXPECT_STRNE(why, "");
     struct stat st;
     EXPECT_TRUE(stat(place.file, &st) == 0 && S_ISDIR(st.st_mode));
@@ -603,7 +605,8 @@ TEST_F(BestTest, UnreadableFileSurvivesEveryRun) {
 }
 
 // The lock excludes a second holder for as long as the first holds it, whoever left the lock
-// file behind; what is no regular file is refused without waiting.
+// file behind, whether the second waits a while or only tries; what is no regular file is
+// refused without waiting.
 TEST_F(BestTest, LockIsHeldByOneProcessAtATime) {
     const std::string path = dir + "/best";
     int taken[2], release[2];
@@ -612,8 +615,8 @@ TEST_F(BestTest, LockIsHeldByOneProcessAtATime) {
     const pid_t holder = fork();
     if (holder == 0) {
         const char *why = "";
-        const int lock = stored_lock(path.c_str(), 1.0, &why);
-        char byte = lock >= 0 ? 'y' : 'n';
+        int lock = -1;
+        char byte = stored_lock(path.c_str(), 1.0, &lock, &why) == STORED_LOCK_TAKEN ? 'y' : 'n';
         if (write(taken[1], &byte, 1) != 1 || read(release[0], &byte, 1) != 1) {
             _exit(1);
         }
@@ -622,13 +625,20 @@ TEST_F(BestTest, LockIsHeldByOneProcessAtATime) {
     char byte = 0;
     ASSERT_EQ(read(taken[0], &byte, 1), 1);
     ASSERT_EQ(byte, 'y');
-    const char *why = "";
-    EXPECT_LT(stored_lock(path.c_str(), 0.2, &why), 0) << "taken while another process holds it";
-    EXPECT_STRNE(why, "");
+    for (const double wait : {0.2, 0.0}) {
+        SCOPED_TRACE(wait);
+        const char *why = "";
+        int lock = 7;
+        EXPECT_EQ(stored_lock(path.c_str(), wait, &lock, &why), STORED_LOCK_HELD)
+            << "taken while another process holds it";
+        EXPECT_EQ(lock, -1);
+        EXPECT_STRNE(why, "");
+    }
     ASSERT_EQ(write(release[1], "x", 1), 1);
     waitpid(holder, nullptr, 0);
-    const int lock = stored_lock(path.c_str(), 1.0, &why);
-    EXPECT_GE(lock, 0) << why;
+    const char *why = "";
+    int lock = -1;
+    EXPECT_EQ(stored_lock(path.c_str(), 0.0, &lock, &why), STORED_LOCK_TAKEN) << why;
     stored_unlock(lock);
     for (int fd : {taken[0], taken[1], release[0], release[1]}) {
         close(fd);
@@ -639,15 +649,110 @@ TEST_F(BestTest, LockIsHeldByOneProcessAtATime) {
     chmod(lock_file.c_str(), 0400);
     EXPECT_EQ(in_child([&] {
                   const char *child_why = "";
-                  const int l = stored_lock(path.c_str(), 1.0, &child_why);
-                  return l >= 0 ? 0 : 1;
+                  int l = -1;
+                  return stored_lock(path.c_str(), 1.0, &l, &child_why) == STORED_LOCK_TAKEN ? 0
+                                                                                             : 1;
               }),
               0);
 
     unlink(lock_file.c_str());
     ASSERT_EQ(mkfifo(lock_file.c_str(), 0600), 0);
-    EXPECT_LT(stored_lock(path.c_str(), 1.0, &why), 0);
+    EXPECT_EQ(stored_lock(path.c_str(), 1.0, &lock, &why), STORED_LOCK_FAILED);
     EXPECT_STRNE(why, "");
+}
+
+// Two copies of the game storing their bests at the same moments, each run higher than its last:
+// the file is never lowered, whichever writes last, and ends with the highest of all.
+TEST_F(BestTest, TwoCopiesStoringAtOnceNeverLowerTheFile) {
+    const BestPlace place = place_here();
+    constexpr int STORES = 150;
+    pid_t copies[2];
+    for (int copy = 0; copy < 2; copy++) {
+        copies[copy] = fork();
+        if (copies[copy] == 0) {
+            // The copies' figures interleave: each store of one lies between two of the other's.
+            // After each, the file holds at least what this copy stored.
+            for (int i = 1; i <= STORES; i++) {
+                double stored = 0.0;
+                double now = 0.0;
+                const char *why = "";
+                if (best_store(&place, 2 * i + copy, 5.0, &stored, &why) == BEST_STORE_FAILED ||
+                    best_read_file(place.file, &now, &why) != BEST_READ_OK || now < 2 * i + copy) {
+                    _exit(1);
+                }
+            }
+            _exit(0);
+        }
+    }
+    double seen = 0.0;
+    for (int reads = 0; reads < 2000; reads++) {
+        double value = 0.0;
+        const char *why = "";
+        const BestRead read = best_read_file(place.file, &value, &why);
+        ASSERT_TRUE(read == BEST_READ_OK || read == BEST_READ_MISSING) << why;
+        ASSERT_GE(value, seen) << "lowered after " << reads << " reads";
+        seen = value;
+    }
+    for (const pid_t copy : copies) {
+        int status = -1;
+        waitpid(copy, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(read_text(place.file), std::to_string(2 * STORES + 1) + ".0\n");
+    EXPECT_EQ(names_in(place.folder), (std::vector<std::string>{"best", "best.lock"}));
+}
+
+// During the frames a best whose lock another program holds is not waited for: the game shows
+// it, says nothing, and stores it at the next chance once the lock is free.
+TEST_F(BestTest, AHeldLockPutsTheStoreOffToTheNextChance) {
+    const struct {
+        const char *name;
+        void (*chance)();
+    } chances[] = {
+        {"a mode switch", [] { best_store_put_off(STORED_DURING_FRAMES); }},
+        {"the next run's end, itself no best", [] { play_run({1.0f}); }},
+        {"the program's end", [] { best_run_end(STORED_AT_EXIT); }},
+    };
+    for (const auto &c : chances) {
+        SCOPED_TRACE(c.name);
+        const BestPlace place = place_here();
+        std::filesystem::remove_all(place.folder);
+        mkdir(place.folder, 0700);
+        testing::internal::CaptureStderr();
+        best_load();
+        LockHolder other({std::string(place.file) + ".lock"});
+        ASSERT_TRUE(other.holding());
+        play_run({12.3f});
+        EXPECT_DOUBLE_EQ(best_value(), 12.3);
+        // While the lock is held, the chances during the frames only try it.
+        best_store_put_off(STORED_DURING_FRAMES);
+        play_run({2.0f});
+        EXPECT_EQ(names_in(place.folder), std::vector<std::string>{"best.lock"});
+        other.release();
+        c.chance();
+        EXPECT_EQ(read_text(place.file), "12.3\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        // Stored once: the next chance writes nothing.
+        const ino_t stored = inode_of(place.file);
+        best_store_put_off(STORED_DURING_FRAMES);
+        EXPECT_EQ(inode_of(place.file), stored);
+    }
+}
+
+// At the program's end the store waits a while for another program to finish with the lock.
+TEST_F(BestTest, AtTheEndTheStoreWaitsForTheLock) {
+    const BestPlace place = place_here();
+    mkdir(place.folder, 0700);
+    testing::internal::CaptureStderr();
+    best_load();
+    LockHolder other({std::string(place.file) + ".lock"});
+    ASSERT_TRUE(other.holding());
+    best_run_start();
+    best_run_show(40.5f);
+    other.release_soon();
+    best_run_end(STORED_AT_EXIT);
+    EXPECT_EQ(read_text(place.file), "40.5\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 } // namespace

@@ -1,14 +1,24 @@
-// Tests of the frame loop's pacing through its own frame function, on a clock the test moves:
-// the rate, a loop that falls a little behind, and one that falls far behind.
+// Tests of the frame loop through its own frame function, on a clock the test moves: the pacing
+// (the rate, a loop that falls a little behind, one that falls far behind), the kept files'
+// locks held by another program, and a GL error that ends the game.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>      // Required for: glTexImage2D, GL_RGBA32F
 #include <GLFW/glfw3.h> // Required for: glfwGetCurrentContext
+#include <cstdlib>      // Required for: setenv, unsetenv, mkdtemp, std::exit
+#include <filesystem>   // Required for: std::filesystem::remove_all
 #include <string>       // Required for: std::string
+#include <sys/stat.h>   // Required for: mkdir
 #include <vector>       // Required for: std::vector
 
 #include "shell/app.h"
+#include "shell/best.h"
+#include "shell/settings.h"
 #include "shell/shell.h"
+#include "shell/window.h"
+#include "tests/support/files.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/lock_holder.h"
 
 namespace {
 
@@ -119,6 +129,134 @@ TEST_F(FramePacingTest, StartsAfreshAfterFallingFurtherBehind) {
         EXPECT_NEAR(f.start, resumed + i * PERIOD, 1e-9) << "frame " << i << " after the stall";
         EXPECT_NEAR(f.step, PERIOD, 1e-9) << "frame " << i << " after the stall";
     }
+}
+
+// ----------------------------------------------------------------------------------------------
+// The kept files in the frames.
+// ----------------------------------------------------------------------------------------------
+
+// The best and the settings kept in a folder of the test's own; the window as it was at the end.
+class StoredFilesInFramesTest : public FramePacingTest {
+  protected:
+    void SetUp() override {
+        FramePacingTest::SetUp();
+        char name[] = "/tmp/skerrow-frames.XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+        folder = dir + "/skerrow";
+        setenv("XDG_DATA_HOME", dir.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        shell.window_mode = WINDOW_MODE_WINDOW;
+    }
+    void TearDown() override {
+        if (shell.window_mode == WINDOW_MODE_FULLSCREEN) {
+            window_switch_mode();
+        }
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+        std::filesystem::remove_all(dir);
+    }
+    std::string dir, folder;
+};
+
+// Another program holds the locks of the best and of the settings as a run ends and as F11
+// switches the mode: those frames and the ones after them go on without waiting (the holder
+// lets go only once they are drawn), and the writes wait, unsaid, for the next chance.
+TEST_F(StoredFilesInFramesTest, HeldLocksPutTheWritesOffToTheNextChance) {
+    const struct {
+        const char *name;
+        void (*chance)();
+    } chances[] = {
+        {"a mode switch",
+         [] {
+             shell.mode_switch_asked = true;
+             EXPECT_TRUE(app_paced_frame());
+         }},
+        {"a run's end, itself no best",
+         [] {
+             best_run_start();
+             shell_end_run();
+         }},
+        {"the program's end", [] { shell_store_at_exit(); }},
+    };
+    for (const auto &c : chances) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        testing::internal::CaptureStderr();
+        shell.volume = settings_load().volume + 9;
+        best_load();
+        LockHolder other({folder + "/best.lock", folder + "/settings.lock"});
+        ASSERT_TRUE(other.holding());
+        best_run_start();
+        best_run_show(25.0f);
+        shell_end_run();
+        EXPECT_DOUBLE_EQ(best_value(), 25.0) << "the title shows the run's best at once";
+        shell.mode_switch_asked = true;
+        for (int frame = 0; frame < 10; frame++) {
+            EXPECT_TRUE(app_paced_frame()) << "frame " << frame;
+        }
+        EXPECT_TRUE(settings_put_off());
+        EXPECT_EQ(names_in(folder), (std::vector<std::string>{"best.lock", "settings.lock"}));
+        other.release();
+
+        c.chance();
+        EXPECT_EQ(read_text(folder + "/best"), "25.0\n");
+        const std::string kept = read_text(folder + "/settings");
+        Settings read = {};
+        settings_parse(
+            kept.data(), kept.size(), &read, [](int, const char *, void *) { ADD_FAILURE(); },
+            nullptr);
+        EXPECT_EQ(read.volume, shell.volume);
+        EXPECT_EQ(read.fullscreen, shell.window_mode == WINDOW_MODE_FULLSCREEN);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+}
+
+// A GL error nothing can be drawn past, here the driver's own answer to a texture it has no
+// memory for, ends the game after its frame: one line, status 1, and the run in play keeps its
+// best as at any other end. In a process of its own, which ends GLFW.
+TEST(GlFailureTest, OutOfMemoryEndsTheGameWithTheRunsBestStored) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The game's process runs this test again from its start: it finds the folder this one made
+    // in the environment it is handed.
+    std::string dir;
+    if (const char *made = std::getenv("SKERROW_GL_FAILURE_DIR")) {
+        dir = made;
+    } else {
+        char name[] = "/tmp/skerrow-gl-failure.XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+        setenv("SKERROW_GL_FAILURE_DIR", dir.c_str(), 1);
+    }
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            if (!gl_context_open()) {
+                std::exit(3);
+            }
+            shell = Shell{};
+            shell.window = glfwGetCurrentContext();
+            shell.window_mode = WINDOW_MODE_WINDOW;
+            app_start_clock();
+            settings_load();
+            best_load();
+            best_run_start();
+            best_run_show(33.0f);
+            GLuint texture = 0;
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 16384, 16384, 0, GL_RGBA, GL_FLOAT, nullptr);
+            const bool goes_on = app_paced_frame();
+            std::exit(goes_on || !app_should_end() ? 2 : app_finish());
+        },
+        testing::ExitedWithCode(1), "skerrow: the GL driver ran out of memory; the game ends");
+    EXPECT_EQ(read_text(dir + "/skerrow/best"), "33.0\n");
+    unsetenv("SKERROW_GL_FAILURE_DIR");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -9,15 +9,19 @@
 #include <memory>     // Required for: std::unique_ptr
 #include <fcntl.h>    // Required for: open
 #include <string>     // Required for: std::string
+#include <sys/stat.h> // Required for: mkdir
 #include <unistd.h>   // Required for: dup, dup2, close
 
 #include "render/font.h"
 #include "render/screen.h"
 #include "shell/best.h"
 #include "shell/music.h"
+#include "shell/settings.h"
 #include "shell/screens.h"
 #include "shell/shell.h"
+#include "tests/support/files.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/lock_holder.h"
 #include "world/world.h"
 #include "world/world_draw.h"
 
@@ -368,6 +372,37 @@ TEST_F(ScreensTest, TheBestIsStoredOnceWhenTheRunEnds) {
     frame(escape());
     EXPECT_FALSE(std::filesystem::exists(best_file())) << "a lower run was stored";
     EXPECT_NEAR(best_value(), 120.0, 0.1);
+}
+
+// Another program holds the locks as a run ends: the screens go on at once, the title shows the
+// run's best, and the next run's end stores it, with the settings a mode switch put off.
+TEST_F(ScreensTest, HeldLocksPutTheStoresOffToTheNextRunsEnd) {
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    testing::internal::CaptureStderr();
+    settings_load();
+    const std::string folder = dir + "/skerrow";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    LockHolder other({folder + "/best.lock", folder + "/settings.lock"});
+    ASSERT_TRUE(other.holding());
+    shell.volume = 60;
+    shell_keep_settings(STORED_DURING_FRAMES);
+    start_circling();
+    world.distance_run = 120.0f;
+    frame({});
+    frame(escape());
+    ASSERT_EQ(screens_current(), SCREEN_TITLE);
+    EXPECT_NEAR(best_value(), 120.0, 0.1);
+    start_circling();
+    frame(escape());
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"best.lock", "settings.lock"}));
+    other.release();
+    // A lower run: its end is the chance for what was put off.
+    start_circling();
+    frame(escape());
+    EXPECT_EQ(read_text(best_file()), "120.0\n");
+    EXPECT_NE(read_text(folder + "/settings").find("volume=60\n"), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -2,12 +2,14 @@
 // that keeps them with other keys' lines, and the locked replacement and its refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>  // Required for: std::count
 #include <cstdlib>    // Required for: setenv, unsetenv, mkdtemp
 #include <fcntl.h>    // Required for: open
 #include <filesystem> // Required for: std::filesystem::remove_all
 #include <string>     // Required for: std::string
 #include <sys/file.h> // Required for: flock
 #include <sys/stat.h> // Required for: stat, mkdir, mkfifo, chmod
+#include <sys/wait.h> // Required for: waitpid
 #include <unistd.h>   // Required for: close
 #include <utility>    // Required for: std::pair
 #include <vector>     // Required for: std::vector
@@ -15,6 +17,7 @@
 #include "shell/settings.h"
 #include "tests/support/as_player.h"
 #include "tests/support/files.h"
+#include "tests/support/lock_holder.h"
 
 namespace {
 
@@ -75,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"no_last_newline", "mode=window\nvolume=7", 7, false, {}},
                     ParseCase{"carriage_returns", "volume=12\r\nmode=window\r\n", 12, false, {}},
                     ParseCase{"blank_lines", "\n\nvolume=9\n\n", 9, true, {}},
+                    ParseCase{"blank_lines_of_spaces", " \n\t \r\nvolume=9\n", 9, true, {}},
+                    // A player's notes: no damage, and no setting either.
+                    ParseCase{"comments", "# volume=3\n  #mode=window\n#\n", V, true, {}},
                     // Keys of another version of the game are no damage.
                     ParseCase{"other_keys", "colour=blue\nVolume=3\nvolume=30\n", 30, true, {}},
                     ParseCase{"later_line_wins", "volume=10\nvolume=20\n", 20, true, {}},
@@ -94,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"mode_spaces", "mode= window\n", V, true, {1}},
                     // Not key=value at all.
                     ParseCase{"no_equals", "garbage\nvolume=40\n", 40, true, {1}},
+                    ParseCase{"comment_after_text", "volume=4 # quiet\n", V, true, {1}},
                     ParseCase{"no_key", "=5\n", V, true, {1}},
                     ParseCase{
                         "binary", std::string("\x7f\x45\x4c\x46\x02\x01\n", 7), V, true, {1}}),
@@ -112,41 +119,54 @@ struct FormatCase {
 
 class SettingsFormatTest : public testing::TestWithParam<FormatCase> {};
 
-TEST_P(SettingsFormatTest, KeepsOtherKeysAndReadsBack) {
+TEST_P(SettingsFormatTest, KeepsTheLinesItDoesNotOwnAndReadsBack) {
     const FormatCase &c = GetParam();
     const std::string text = format(c.stored, c.settings);
     EXPECT_EQ(text, c.text);
-    // What is written reads back as the settings, with nothing damaged.
+    // What is written reads back as the settings, and no line the writer made is damaged.
     const Parsed p = parse(text);
     EXPECT_EQ(p.settings.volume, c.settings.volume);
     EXPECT_EQ(p.settings.fullscreen, c.settings.fullscreen);
-    EXPECT_TRUE(p.damaged.empty());
+    EXPECT_LE(p.damaged.size(), parse(c.stored).damaged.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsFormatTest,
-    testing::Values(FormatCase{"new", "", DEFAULTS, "volume=150\nmode=fullscreen\n"},
-                    FormatCase{"window", "", {0, false}, "volume=0\nmode=window\n"},
-                    FormatCase{"in_their_places",
-                               "mode=window\nvolume=3\n",
-                               {255, true},
-                               "mode=fullscreen\nvolume=255\n"},
-                    FormatCase{"other_keys_kept",
-                               "colour=blue\nvolume=3\nname=A=B\n",
-                               {90, false},
-                               "colour=blue\nvolume=90\nname=A=B\nmode=window\n"},
-                    FormatCase{"damaged_left_out", "garbage\n=1\nvolume=x\n\nmode=??\n", DEFAULTS,
-                               "volume=150\nmode=fullscreen\n"},
-                    FormatCase{"one_line_a_key",
-                               "volume=1\nmode=window\nvolume=2\nmode=window\n",
-                               {5, false},
-                               "volume=5\nmode=window\n"},
-                    FormatCase{"last_line_ended",
-                               "colour=blue",
-                               {5, false},
-                               "colour=blue\nvolume=5\nmode=window\n"},
-                    FormatCase{"carriage_returns_dropped", "colour=blue\r\n", DEFAULTS,
-                               "colour=blue\nvolume=150\nmode=fullscreen\n"}),
+    testing::Values(
+        FormatCase{"new", "", DEFAULTS, "volume=150\nmode=fullscreen\n"},
+        FormatCase{"window", "", {0, false}, "volume=0\nmode=window\n"},
+        FormatCase{"in_their_places",
+                   "mode=window\nvolume=3\n",
+                   {255, true},
+                   "mode=fullscreen\nvolume=255\n"},
+        FormatCase{"other_keys_kept",
+                   "colour=blue\nvolume=3\nname=A=B\n",
+                   {90, false},
+                   "colour=blue\nvolume=90\nname=A=B\nmode=window\n"},
+        // Every line the game does not own stays byte for byte, damaged ones too; a
+        // damaged known key is the game's, and gets the setting.
+        FormatCase{"comments_blank_and_damaged_lines_kept",
+                   "# my settings\n\ngarbage\n=1\nvolume=x\n \t\n  # quiet\nmode=??\n", DEFAULTS,
+                   "# my settings\n\ngarbage\n=1\nvolume=150\n \t\n  # quiet\n"
+                   "mode=fullscreen\n"},
+        FormatCase{"one_line_a_key",
+                   "volume=1\nmode=window\nvolume=2\nmode=window\n",
+                   {5, false},
+                   "volume=5\nmode=window\n"},
+        FormatCase{
+            "last_line_ended", "colour=blue", {5, false}, "colour=blue\nvolume=5\nmode=window\n"},
+        FormatCase{"last_key_line_keeps_no_ending",
+                   "mode=window\nvolume=7",
+                   {9, false},
+                   "mode=window\nvolume=9"},
+        // A file edited elsewhere keeps its carriage returns, and lines added to it
+        // take them too.
+        FormatCase{"carriage_returns_kept", "colour=blue\r\nvolume=4\r\n# note\r\n\r\n", DEFAULTS,
+                   "colour=blue\r\nvolume=150\r\n# note\r\n\r\nmode=fullscreen\r\n"},
+        FormatCase{"lone_carriage_return_at_the_end", "colour=blue\r", DEFAULTS,
+                   "colour=blue\r\nvolume=150\nmode=fullscreen\n"},
+        FormatCase{"bytes_of_any_kind_kept", std::string("k=\0\xff\n\x01\n", 7), DEFAULTS,
+                   std::string("k=\0\xff\n\x01\nvolume=150\nmode=fullscreen\n", 34)}),
     [](const testing::TestParamInfo<FormatCase> &i) { return std::string(i.param.name); });
 
 TEST(SettingsFormat, RefusesAnOutputTooSmall) {
@@ -180,7 +200,7 @@ class SettingsFileTest : public testing::Test {
     }
     bool write(const Settings &settings) {
         const char *why = "";
-        return settings_write_file(&place, settings, &why);
+        return settings_write_file(&place, settings, 0.0, &why) == SETTINGS_WRITTEN;
     }
     std::string dir;
     SettingsPlace place = {};
@@ -302,18 +322,136 @@ TEST_F(SettingsFileTest, ReadOnlyFolderKeepsTheOldFile) {
     EXPECT_EQ(read_text(place.file), before);
 }
 
-// Another copy of the game holding the lock: the settings wait for it, then are left as they are.
+// Another copy of the game holding the lock: the write waits for it as long as it is asked to,
+// not at all when only trying, then leaves the file as it is.
 TEST_F(SettingsFileTest, AHeldLockLeavesTheFileAsItIs) {
     ASSERT_TRUE(write({7, false}));
     const std::string before = read_text(place.file);
-    const int held = open((std::string(place.file) + ".lock").c_str(), O_RDWR);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
-    // flock locks belong to the open file: a child's own open of the lock file is another.
-    EXPECT_EQ(in_child([this] { return write({8, true}) ? 1 : 0; }), 0);
-    close(held);
+    LockHolder other({std::string(place.file) + ".lock"});
+    ASSERT_TRUE(other.holding());
+    for (const double wait : {0.2, 0.0}) {
+        const char *why = "";
+        EXPECT_EQ(settings_write_file(&place, {8, true}, wait, &why), SETTINGS_LOCK_HELD) << wait;
+        EXPECT_STRNE(why, "");
+    }
+    other.release();
     EXPECT_EQ(read_text(place.file), before);
     EXPECT_TRUE(write({8, true}));
+}
+
+// However long the lines the game does not own, it never writes a file longer than its reader
+// takes: near the bound each write either gives a file that reads back whole, or leaves the
+// stored one byte for byte as it was.
+TEST_F(SettingsFileTest, NeverWritesAFileTheReaderRefuses) {
+    ASSERT_EQ(mkdir(place.folder, 0700), 0);
+    int written = 0;
+    int kept = 0;
+    for (size_t size = SETTINGS_MAX_BYTES - 40; size <= SETTINGS_MAX_BYTES; size++) {
+        SCOPED_TRACE(size);
+        // Another key's line of this size, then a volume that grows by two digits.
+        const std::string stored = "note=" + std::string(size - 15, 'n') + "\nvolume=1\n";
+        ASSERT_EQ(stored.size(), size);
+        write_text(place.file, stored);
+        if (write({150, false})) {
+            written++;
+            char text[SETTINGS_MAX_BYTES + 1];
+            size_t length = 0;
+            const char *why = "";
+            ASSERT_EQ(settings_read_text(place.file, text, &length, &why), STORED_READ_OK) << why;
+            const Parsed p = parse(std::string(text, length));
+            EXPECT_EQ(p.settings.volume, 150);
+            EXPECT_FALSE(p.settings.fullscreen);
+            EXPECT_EQ(std::string(text, length).substr(0, size - 10), stored.substr(0, size - 10));
+        } else {
+            kept++;
+            EXPECT_EQ(read_text(place.file), stored);
+        }
+    }
+    EXPECT_GT(written, 0);
+    EXPECT_GT(kept, 0);
+}
+
+// A file kept as it is because the settings would make it too long is said once, however often
+// the game tries, and reads at the next start.
+TEST_F(SettingsFileTest, AFileThatWouldGrowTooLongIsSaidOnceAndKept) {
+    ASSERT_EQ(mkdir(place.folder, 0700), 0);
+    const std::string stored = "note=" + std::string(4080, 'n') + "\nvolume=1\n";
+    write_text(place.file, stored);
+    testing::internal::CaptureStderr();
+    const Settings loaded = settings_load();
+    EXPECT_EQ(loaded.volume, 1);
+    settings_save({200, false}, STORED_DURING_FRAMES);
+    settings_save({200, true}, STORED_AT_EXIT);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(std::to_string(SETTINGS_MAX_BYTES)), std::string::npos) << said;
+    EXPECT_FALSE(settings_put_off());
+    EXPECT_EQ(read_text(place.file), stored);
+}
+
+// Two copies of the game writing their settings at the same moments: every read between their
+// writes finds a whole file with the player's lines as they were, and nothing is left beside it.
+TEST_F(SettingsFileTest, TwoProgramsWritingAtOnceKeepTheFileWhole) {
+    ASSERT_EQ(mkdir(place.folder, 0700), 0);
+    const std::string notes = "# the player's own\r\nfuture=1\n\n";
+    write_text(place.file, notes + "volume=5\nmode=window\n");
+    pid_t copies[2];
+    for (int copy = 0; copy < 2; copy++) {
+        copies[copy] = fork();
+        if (copies[copy] == 0) {
+            for (int i = 0; i < 100; i++) {
+                const char *why = "";
+                if (settings_write_file(&place, {copy * 100 + i % 100, copy == 0}, 5.0, &why) !=
+                    SETTINGS_WRITTEN) {
+                    _exit(1);
+                }
+            }
+            _exit(0);
+        }
+    }
+    for (int reads = 0; reads < 1000; reads++) {
+        char text[SETTINGS_MAX_BYTES + 1];
+        size_t length = 0;
+        const char *why = "";
+        ASSERT_EQ(settings_read_text(place.file, text, &length, &why), STORED_READ_OK) << why;
+        const std::string read = std::string(text, length);
+        ASSERT_EQ(read.substr(0, notes.size()), notes);
+        EXPECT_TRUE(parse(read).damaged.empty()) << read;
+    }
+    for (const pid_t copy : copies) {
+        int status = -1;
+        waitpid(copy, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string last = read_text(place.file);
+    EXPECT_TRUE(last == notes + "volume=99\nmode=fullscreen\n" ||
+                last == notes + "volume=199\nmode=window\n")
+        << last;
+    EXPECT_EQ(names_in(place.folder), (std::vector<std::string>{"settings", "settings.lock"}));
+}
+
+// During the frames a lock another program holds is not waited for: the settings wait, unsaid,
+// for the next save once the lock is free; at the end the save waits for it a while.
+TEST_F(SettingsFileTest, AHeldLockPutsTheSaveOffDuringTheFrames) {
+    testing::internal::CaptureStderr();
+    settings_load();
+    ASSERT_EQ(mkdir(place.folder, 0700), 0);
+    LockHolder other({std::string(place.file) + ".lock"});
+    ASSERT_TRUE(other.holding());
+    settings_save({30, false}, STORED_DURING_FRAMES);
+    EXPECT_TRUE(settings_put_off());
+    EXPECT_EQ(names_in(place.folder), std::vector<std::string>{"settings.lock"});
+    other.release();
+    settings_save({31, false}, STORED_DURING_FRAMES);
+    EXPECT_FALSE(settings_put_off());
+    EXPECT_EQ(read_text(place.file), "volume=31\nmode=window\n");
+
+    LockHolder finishing({std::string(place.file) + ".lock"});
+    ASSERT_TRUE(finishing.holding());
+    finishing.release_soon();
+    settings_save({32, true}, STORED_AT_EXIT);
+    EXPECT_EQ(read_text(place.file), "volume=32\nmode=fullscreen\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 } // namespace
