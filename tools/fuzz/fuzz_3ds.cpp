@@ -67,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const skr_mesh_object &o = m->objects[i];
         const skr_object_details *d = skr_mesh_object_details(m, i);
         if ((o.vertex_count > 0 && o.vertex_normals == nullptr) ||
-            (o.face_count > 0 && o.face_normals == nullptr) || o.name == nullptr ||
-            d == nullptr ||
+            (o.face_count > 0 && o.face_normals == nullptr) || o.name == nullptr || d == nullptr ||
             (o.face_count > 0 && (d->face_materials == nullptr || d->corner_normals == nullptr))) {
             abort();
         }
