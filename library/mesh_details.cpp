@@ -91,6 +91,18 @@ static int by_id(const void *a, const void *b) {
                           : (x->index > y->index) - (x->index < y->index);
 }
 
+// The names name(i) of i in [0, n), sorted for find_name; null when memory runs out.
+template <typename Name> static NameAt *sorted_names(size_t n, Name name) {
+    NameAt *sorted = static_cast<NameAt *>(malloc((n + 1) * sizeof(NameAt)));
+    if (sorted != nullptr) {
+        for (size_t i = 0; i < n; i++) {
+            sorted[i] = {name(i), i};
+        }
+        qsort(sorted, n, sizeof(NameAt), by_name);
+    }
+    return sorted;
+}
+
 // The place of the first entry of sorted[0 .. n) named name, SKR_NONE for none.
 static size_t find_name(const NameAt *sorted, size_t n, const char *name) {
     size_t low = 0, high = n;
@@ -125,17 +137,14 @@ static bool match_materials(MeshStore *s, const DetailsBuilder *b) {
     if (b->list_count == 0) {
         return true;
     }
-    NameAt *sorted = static_cast<NameAt *>(malloc((s->material_count + 1) * sizeof(NameAt)));
+    NameAt *sorted =
+        sorted_names(s->material_count, [s](size_t i) { return s->materials[i].name; });
     uint32_t *material_of = static_cast<uint32_t *>(malloc(b->list_count * sizeof(uint32_t)));
     if (sorted == nullptr || material_of == nullptr) {
         free(sorted);
         free(material_of);
         return false;
     }
-    for (size_t i = 0; i < s->material_count; i++) {
-        sorted[i] = {s->materials[i].name, i};
-    }
-    qsort(sorted, s->material_count, sizeof(NameAt), by_name);
     for (size_t k = 0; k < b->list_count; k++) {
         const size_t found = find_name(sorted, s->material_count, b->list_names[k]);
         // Past the largest number an entry holds, no face could name the material.
@@ -189,7 +198,8 @@ static bool link_nodes(MeshStore *s) {
         return true;
     }
     IdAt *ids = static_cast<IdAt *>(malloc(s->node_count * sizeof(IdAt)));
-    NameAt *names = static_cast<NameAt *>(malloc((s->mesh.object_count + 1) * sizeof(NameAt)));
+    NameAt *names =
+        sorted_names(s->mesh.object_count, [s](size_t i) { return s->objects[i].name; });
     if (ids == nullptr || names == nullptr) {
         free(ids);
         free(names);
@@ -199,10 +209,6 @@ static bool link_nodes(MeshStore *s) {
         ids[i] = {s->nodes[i].id, i};
     }
     qsort(ids, s->node_count, sizeof(IdAt), by_id);
-    for (size_t i = 0; i < s->mesh.object_count; i++) {
-        names[i] = {s->objects[i].name, i};
-    }
-    qsort(names, s->mesh.object_count, sizeof(NameAt), by_name);
     for (size_t i = 0; i < s->node_count; i++) {
         skr_node &n = s->nodes[i];
         // Only a node before it can be the parent, so the nodes always make a tree.

@@ -945,20 +945,19 @@ TEST_F(ConvertTest, NodesNestAsTheKeyframerNestsThem) {
         object_chunk("lamp", chunk(0x4600, Bytes(12, 0))),
         object_chunk("Camera01", chunk(0x4700, Bytes(32, 0))),
     });
-    NodeSpec base = tree_base(), arm = tree_arm(), holder, in_holder, again, empty;
+    const auto node = [](int id, const char *name, const char *instance, unsigned parent) {
+        NodeSpec n;
+        n.id = id;
+        n.name = name;
+        n.instance = instance;
+        n.parent = parent;
+        return n;
+    };
+    NodeSpec base = tree_base();
     base.keys = 2;
-    holder.id = 2;
-    holder.name = "$$$DUMMY";
-    holder.instance = "holder";
-    in_holder.id = 3;
-    in_holder.name = "tri";
-    in_holder.parent = 2;
-    again.id = 4;
-    again.name = "base";
-    again.instance = "base2";
-    empty.id = 5;
-    empty.name = "$$$DUMMY";
-    empty.instance = "nothing";
+    const NodeSpec arm = tree_arm(), holder = node(2, "$$$DUMMY", "holder", 0xFFFF),
+                   in_holder = node(3, "tri", "", 2), again = node(4, "base", "base2", 0xFFFF),
+                   empty = node(5, "$$$DUMMY", "nothing", 0xFFFF);
     const std::string in =
         file("tree.3ds", scene_with_keyframer(objects, keyframer_chunk({base, arm, holder,
                                                                         in_holder, again, empty})));
