@@ -945,19 +945,12 @@ TEST_F(ConvertTest, NodesNestAsTheKeyframerNestsThem) {
         object_chunk("lamp", chunk(0x4600, Bytes(12, 0))),
         object_chunk("Camera01", chunk(0x4700, Bytes(32, 0))),
     });
-    const auto node = [](int id, const char *name, const char *instance, unsigned parent) {
-        NodeSpec n;
-        n.id = id;
-        n.name = name;
-        n.instance = instance;
-        n.parent = parent;
-        return n;
-    };
     NodeSpec base = tree_base();
     base.keys = 2;
-    const NodeSpec arm = tree_arm(), holder = node(2, "$$$DUMMY", "holder", 0xFFFF),
-                   in_holder = node(3, "tri", "", 2), again = node(4, "base", "base2", 0xFFFF),
-                   empty = node(5, "$$$DUMMY", "nothing", 0xFFFF);
+    const NodeSpec arm = tree_arm(), holder = node_spec(2, "$$$DUMMY", 0xFFFF, "holder"),
+                   in_holder = node_spec(3, "tri", 2),
+                   again = node_spec(4, "base", 0xFFFF, "base2"),
+                   empty = node_spec(5, "$$$DUMMY", 0xFFFF, "nothing");
     const std::string in =
         file("tree.3ds", scene_with_keyframer(objects, keyframer_chunk({base, arm, holder,
                                                                         in_holder, again, empty})));

@@ -299,26 +299,18 @@ TEST(Scene, TwoNodeTreeIsReadValueByValue) {
 // tree; a node without a number of its own takes its place among the nodes; only object nodes
 // place objects.
 TEST(Scene, NodesHangOnlyFromNodesBeforeThem) {
-    const auto node = [](int id, unsigned parent, const char *name, unsigned tag = 0xB002) {
-        NodeSpec n;
-        n.tag = tag;
-        n.id = id;
-        n.parent = parent;
-        n.name = name;
-        return n;
-    };
-    const MeshPtr mesh =
-        load(scene_with_keyframer(mesh_object("o", {{0, 0, 0}}, {}, {}),
-                                  keyframer_chunk({
-                                      node(-1, 0xFFFF, "o"),      // 0: number 0
-                                      node(-1, 0, "$$$DUMMY"),    // 1: number 1, under node 0
-                                      node(7, 8, "o"),            // 2: its parent comes after it
-                                      node(8, 0xFFFF, "nothing"), // 3
-                                      node(9, 9, "o"),            // 4: its own parent
-                                      node(3, 0xFFFF, "o"),       // 5
-                                      node(3, 0xFFFF, "o"),       // 6: the same number again
-                                      node(-1, 3, "o", 0xB003), // 7: under node 6; a camera's node
-                                  })));
+    const MeshPtr mesh = load(scene_with_keyframer(
+        mesh_object("o", {{0, 0, 0}}, {}, {}),
+        keyframer_chunk({
+            node_spec(-1, "o"),                // 0: number 0
+            node_spec(-1, "$$$DUMMY", 0),      // 1: number 1, under node 0
+            node_spec(7, "o", 8),              // 2: its parent comes after it
+            node_spec(8, "nothing"),           // 3
+            node_spec(9, "o", 9),              // 4: its own parent
+            node_spec(3, "o"),                 // 5
+            node_spec(3, "o"),                 // 6: the same number again
+            node_spec(-1, "o", 3, "", 0xB003), // 7: under node 6; a camera's node
+        })));
     ASSERT_NE(mesh, nullptr);
     ASSERT_EQ(skr_mesh_node_count(mesh.get()), 8u);
     const size_t parents[] = {SKR_NONE, 0, SKR_NONE, SKR_NONE, SKR_NONE, SKR_NONE, SKR_NONE, 6};
@@ -720,14 +712,11 @@ skr_scene_visitor scene_logger() {
 
 // Every header the walk reads, nested ones too, and each of the scene's parts once read whole.
 TEST(Scene, TheSceneWalkHandsOutEveryPartInFileOrder) {
-    NodeSpec node;
-    node.id = 4;
-    node.name = "quad";
     const Bytes file = scene_with_keyframer(
         cat({material_chunk(quad_wood()),
              quad_object(cat({face_material_chunk("wood", {1, 0}), smoothing_chunk({1, 2})}),
                          frame_chunk({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 7}))}),
-        keyframer_chunk({node}));
+        keyframer_chunk({node_spec(4, "quad")}));
     SceneLog log;
     const skr_scene_visitor v = scene_logger();
     skr_error error;

@@ -92,12 +92,23 @@ inline Bytes scene_quad() {
                                   frame_chunk({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {5, 6, 7}))}));
 }
 
+// A node of the keyframer: its number (-1 for none), what it places, its parent's number, its own
+// name ("" for none) and its tag.
+inline NodeSpec node_spec(int id, const std::string &name, unsigned parent = 0xFFFF,
+                          const std::string &instance = "", unsigned tag = 0xB002) {
+    NodeSpec n;
+    n.tag = tag;
+    n.id = id;
+    n.name = name;
+    n.parent = parent;
+    n.instance = instance;
+    return n;
+}
+
 // Two triangles and a two-node tree: "arm" (its own name "left") hangs from "base", whose node
 // has a pivot and a first frame of its own.
 inline NodeSpec tree_base() {
-    NodeSpec n;
-    n.id = 0;
-    n.name = "base";
+    NodeSpec n = node_spec(0, "base");
     n.pivot = {1, 2, 3};
     n.position = {4, 5, 6};
     n.angle = 0.5f;
@@ -107,12 +118,7 @@ inline NodeSpec tree_base() {
 }
 
 inline NodeSpec tree_arm() {
-    NodeSpec n;
-    n.id = 1;
-    n.name = "arm";
-    n.parent = 0;
-    n.instance = "left";
-    return n;
+    return node_spec(1, "arm", 0, "left");
 }
 
 inline Bytes tree_objects() {
