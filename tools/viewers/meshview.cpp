@@ -594,6 +594,27 @@ static bool frame(const ViewerLayout &layout, double) {
     return false;
 }
 
+// Prints the mesh's figures, or shows it; the exit status.
+static int print_or_show(const ViewerOptions &options) {
+    if (options.info) {
+        print_info(options.file);
+        return 0;
+    }
+    reset_turn();
+    GLFWwindow *window = viewer_open_window(PROGRAM, options);
+    if (window == nullptr) {
+        return 1;
+    }
+    if (!viewer_load_font(PROGRAM)) {
+        viewer_close(window);
+        return 1;
+    }
+    if (!view.flat) {
+        load_textures();
+    }
+    return viewer_run(PROGRAM, window, options, frame);
+}
+
 // ----------------------------------------------------------------------------------------------
 // Entry
 // ----------------------------------------------------------------------------------------------
@@ -616,24 +637,7 @@ int main(int argc, char **argv) {
     if (!load_mesh(options.file, options.quiet)) {
         return 1;
     }
-    if (options.info) {
-        print_info(options.file);
-        return 0;
-    }
-    reset_turn();
-
-    GLFWwindow *window = viewer_open_window(PROGRAM, options);
-    if (window == nullptr) {
-        return 1;
-    }
-    if (!viewer_load_font(PROGRAM)) {
-        viewer_close(window);
-        return 1;
-    }
-    if (!view.flat) {
-        load_textures();
-    }
-    const int exit_status = viewer_run(PROGRAM, window, options, frame);
+    const int exit_status = print_or_show(options);
     skr_mesh_free(scene);
     return exit_status;
 }
