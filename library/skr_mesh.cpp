@@ -3,6 +3,7 @@
 
 #include <cassert> // Required for: assert()
 #include <cstdarg> // Required for: va_list, va_start(), va_end()
+#include <cstddef> // Required for: offsetof
 #include <cstdlib> // Required for: malloc(), calloc(), realloc(), free()
 #include <cstring> // Required for: memcpy(), memchr()
 
@@ -495,9 +496,13 @@ int skr_mesh_walk_scene(const void *bytes, size_t size, const skr_scene_visitor 
     MeshWalk w = {};
     w.scene = true;
     if (visitor != nullptr) {
-        // A caller built against older headers has fewer functions; a newer one, more.
-        const size_t known = visitor->size < sizeof w.visitor ? visitor->size : sizeof w.visitor;
-        memcpy(&w.visitor, visitor, known);
+        // A caller built against older headers has fewer functions, a newer one more: only those
+        // that lie whole within both sizes are taken.
+        const size_t first = offsetof(skr_scene_visitor, chunk);
+        const size_t function = sizeof w.visitor.chunk;
+        const size_t held = visitor->size < sizeof w.visitor ? visitor->size : sizeof w.visitor;
+        memcpy(&w.visitor, visitor,
+               held < first ? 0 : first + (held - first) / function * function);
     }
     w.visitor.size = sizeof w.visitor;
     return walk(w, bytes, size, user, error);

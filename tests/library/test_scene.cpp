@@ -789,20 +789,25 @@ TEST(Scene, TheSceneWalkHandsOutEveryPartInFileOrder) {
 // ends the walk in the part it was handed.
 TEST(Scene, TheVisitorsSizeAndValueAreKept) {
     const Bytes file = scene_quad();
-    SceneLog log;
-    skr_scene_visitor v = scene_logger();
-    v.size = offsetof(skr_scene_visitor, face_material);
     skr_error error;
-    EXPECT_EQ(skr_mesh_walk_scene(file.data(), file.size(), &v, &log, &error), SKR_OK);
-    for (const std::string &call : log.calls) {
-        EXPECT_EQ(call.find("material"), std::string::npos) << call;
+    // Up to the later functions, or into the first of them.
+    for (const size_t size : {offsetof(skr_scene_visitor, face_material),
+                              offsetof(skr_scene_visitor, face_material) + 4}) {
+        SCOPED_TRACE(size);
+        SceneLog log;
+        skr_scene_visitor v = scene_logger();
+        v.size = size;
+        EXPECT_EQ(skr_mesh_walk_scene(file.data(), file.size(), &v, &log, &error), SKR_OK);
+        for (const std::string &call : log.calls) {
+            EXPECT_EQ(call.find("material"), std::string::npos) << call;
+        }
+        EXPECT_NE(std::find(log.calls.begin(), log.calls.end(), "A300"), log.calls.end())
+            << "the headers inside the material block come through";
     }
-    EXPECT_NE(std::find(log.calls.begin(), log.calls.end(), "A300"), log.calls.end())
-        << "the headers inside the material block come through";
 
-    log = {};
+    SceneLog log;
     log.end_at_material = 9;
-    v = scene_logger();
+    const skr_scene_visitor v = scene_logger();
     EXPECT_EQ(skr_mesh_walk_scene(file.data(), file.size(), &v, &log, &error), 9);
     EXPECT_EQ(error.code, 9);
     EXPECT_STREQ(error.message, "3DS: the walk was ended in the chunk at byte 12");
