@@ -481,8 +481,9 @@ std::string differences(const Bytes &a, const Bytes &b) {
 }
 
 // Every fixture walks alike both ways, call by call, to the same verdict: the scene walk only
-// adds the headers inside the chunks it reads and their lists.
-TEST(Scene, FixturesWalkAsBeforeWithTheSceneBesides) {
+// adds the headers inside the chunks it reads and their lists. Its load holds what it holds with
+// those chunks hidden.
+TEST(Scene, FixturesWalkAndLoadAsBeforeWithTheSceneBesides) {
     for (const std::string &path : corpus_and_sample()) {
         SCOPED_TRACE(path);
         const Bytes file = read_bytes(path);
@@ -490,6 +491,7 @@ TEST(Scene, FixturesWalkAsBeforeWithTheSceneBesides) {
         const std::vector<std::string> old_log = walk_log(file, false, &old_result);
         EXPECT_EQ(walk_log(file, true, &new_result), old_log);
         EXPECT_EQ(new_result, old_result);
+        EXPECT_EQ(differences(file, hide_scene(file)), "");
     }
 }
 
