@@ -11,6 +11,9 @@
 
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
+# The tests mostly wait (on windows, clocks, sound devices): twice as many run at once as the
+# build has jobs; a test that needs a processor of its own reserves it (PROCESSORS).
+TEST_JOBS  ?= $(shell echo $$((2 * $(JOBS))))
 CMAKE_ARGS ?=
 
 # dpkg-dev: dpkg-buildflags for the hardened build, dpkg-shlibdeps for the packages' Depends;
@@ -91,9 +94,13 @@ HARDENING = DEB_BUILD_MAINT_OPTIONS=hardening=+all; export DEB_BUILD_MAINT_OPTIO
     CXXFLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
     LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 
+# ccache, where it is installed (it is no dependency), for every build but the packages'.
+LAUNCHER = $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 # The builds' options are the presets of CMakePresets.json: default, asan and fuzz.
 $(BUILD)/CMakeCache.txt:
-	$(HARDENING) cmake --preset default -B $(BUILD) $(CMAKE_ARGS)
+	$(HARDENING) cmake --preset default -B $(BUILD) $(LAUNCHER) $(CMAKE_ARGS)
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -129,8 +136,10 @@ ASAN_BUILD = build-asan
 SOAK_SECONDS ?= 600
 # Reports from system libraries are suppressed narrowly in these files; see their comments. The
 # asan test preset sets the same. intercept_tls_get_addr=0: GCC 12's runtime takes some of the GL
-# driver's thread-local blocks for a header older glibc wrote before them, and its leak check
-# then dies reading a length that is not one ("Tracer caught signal 11"), after a test passed.
+# driver's thread-local blocks for a header older glibc wrote before them, and the leak check's
+# tracer then dies reading a length that is not one ("Tracer caught signal 11") after a test
+# passed; without that record the check has fewer roots, which may add a report but can never
+# hide a leak.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=32:intercept_tls_get_addr=0 \
     LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -155,13 +164,13 @@ format-check:
 # soak (-C soak) and leaves out the end-to-end scripts.
 test: deps-test deps-node format-check $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 	$(MAKE) web-test
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest -C soak --output-on-failure -j $(JOBS) -LE e2e
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest -C soak --output-on-failure -j $(TEST_JOBS) -LE e2e
 
 $(ASAN_BUILD)/CMakeCache.txt:
-	cmake --preset asan -B $(ASAN_BUILD)
+	cmake --preset asan -B $(ASAN_BUILD) $(LAUNCHER)
 
 # The sanitizer build of the game played with random input for SOAK_SECONDS.
 soak: deps-test $(ASAN_BUILD)/CMakeCache.txt
@@ -199,13 +208,14 @@ FUZZ_SECONDS ?= 60
 
 # Builds the libFuzzer targets with clang in a folder of their own and runs each for FUZZ_SECONDS.
 fuzz: deps-extra
-	cmake --preset fuzz
+	cmake --preset fuzz $(LAUNCHER)
 	cmake --build build-fuzz -j $(JOBS)
 	tools/fuzz/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 # The web page in WEB_BUILD: the media from the desktop build's mkmedia, libopenmpt and SDL2 built
-# once from Debian's sources into WEB_BUILD/libs, then the game's modules with emscripten. Its
-# tests compare the page's layouts with the desktop build's (desktop_layouts).
+# once per machine from Debian's sources into the cache of built libraries (tools/libs-cache.sh:
+# under $XDG_CACHE_HOME/skerrow, ~/.cache/skerrow when unset), then the game's modules with
+# emscripten. Its tests compare the page's layouts with the desktop build's (desktop_layouts).
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
 # emscripten's tools need Debian's node modules; programs it builds fail under node's fetch.
@@ -213,11 +223,11 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
 
 web: deps deps-web $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target media desktop_layouts
-	tools/web/build-libs $(WEB_BUILD)/libs $(JOBS)
-	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) \
-	    -DSKERROW_WEB_LIBS=$(CURDIR)/$(WEB_BUILD)/libs/prefix \
+	@libs=$$(tools/web/build-libs $(JOBS)) && \
+	{ grep -qxF "SKERROW_WEB_LIBS:PATH=$$libs" $(WEB_BUILD)/CMakeCache.txt 2>/dev/null || \
+	    $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DSKERROW_WEB_LIBS=$$libs \
 	    -DSKERROW_MEDIA_DIR=$(CURDIR)/$(BUILD)/game -DSKERROW_DESKTOP_BUILD=$(CURDIR)/$(BUILD) \
-	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON $(LAUNCHER); }
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@ls $(WEB_BUILD)/index.html $(WEB_BUILD)/skerrow.js $(WEB_BUILD)/skerrow.wasm $(WEB_BUILD)/skerrow.data
 
@@ -227,7 +237,7 @@ web-serve: web
 
 # The page's tests in headless Chromium.
 web-test: web
-	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(WEB_BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # The page's weight (gzip) and its first title frame on a warm cache.
 bench-web: web

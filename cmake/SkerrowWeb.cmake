@@ -1,5 +1,5 @@
 # The browser build, configured with emcmake from `make web`:
-#   SKERROW_WEB_LIBS   where tools/web/build-libs installed libopenmpt and SDL2 (prefix/)
+#   SKERROW_WEB_LIBS   where tools/web/build-libs installed libopenmpt and SDL2 (what it prints)
 #   SKERROW_MEDIA_DIR  a desktop build's game folder, whose media files (made by its mkmedia)
 #                      the page packs into skerrow.data
 # It builds the game's own modules, with platform/'s web layers, into index.html, skerrow.js,
@@ -13,7 +13,7 @@ set(SKERROW_MEDIA_DIR "" CACHE PATH "A desktop build's game folder with the medi
 foreach(library libopenmpt.a libSDL2.a)
     if(NOT EXISTS ${SKERROW_WEB_LIBS}/lib/${library})
         message(FATAL_ERROR "SKERROW_WEB_LIBS (${SKERROW_WEB_LIBS}) holds no lib/${library}: "
-            "run tools/web/build-libs first (make web does)")
+            "give the folder tools/web/build-libs prints (make web does)")
     endif()
 endforeach()
 include(cmake/SkerrowMedia.cmake)

@@ -3,6 +3,7 @@
 #include "platform/sound.h"
 #include "platform/background.h"
 #include "platform/regular_file.h"
+#include "platform/sound_internal.h"
 
 #include <SDL2/SDL.h> // Required for: SDL_InitSubSystem, SDL_OpenAudioDevice, SDL_SetHint
 #include <atomic>     // Required for: std::atomic
@@ -51,6 +52,11 @@ static int device_rate = 0;
 // so the callback never sees a module that is being destroyed.
 static FMUSIC_MODULE *playing_song = nullptr;
 
+// What the tests run inside the callback (platform/sound_internal.h); changed, as the song is,
+// only while the device is locked.
+static void (*render_hook)(void *) = nullptr;
+static void *render_hook_context = nullptr;
+
 // A song read ahead by sound_preload_song: its path (the caller's), and what the load gave, which
 // only the preload's thread touches until it has been waited for.
 static const char *preload_path = nullptr;
@@ -69,6 +75,9 @@ static void audio_callback(void *userdata, Uint8 *stream, int len) {
     size_t rendered = 0;
     FMUSIC_MODULE *song = playing_song;
     if (song != nullptr) {
+        if (render_hook != nullptr) {
+            render_hook(render_hook_context);
+        }
         try {
             rendered = song->module->read_interleaved_stereo(device_rate, frames, out);
         } catch (...) {
@@ -220,6 +229,17 @@ void sound_preload_end() {
         FMUSIC_FreeSong(preloaded_song);
         preload_path = nullptr;
         preloaded_song = nullptr;
+    }
+}
+
+void sound_set_render_hook(void (*hook)(void *context), void *context) {
+    if (device != 0) {
+        SDL_LockAudioDevice(device);
+    }
+    render_hook = hook;
+    render_hook_context = context;
+    if (device != 0) {
+        SDL_UnlockAudioDevice(device);
     }
 }
 

@@ -4,9 +4,11 @@
 # Xvfb server of this script's own, which the script kills.
 source "$(dirname "$0")/lib.sh"
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$E2E_DIR/display" 2>/dev/null &
+# -noreset: without it the server resets whenever its last client leaves, and a client that
+# connects meanwhile (the game, while xdotool looks for its window) is dropped.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$E2E_DIR/display" 2>/dev/null &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; cleanup' EXIT
+trap '[ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; cleanup' EXIT
 wait_for '[ -s "$E2E_DIR/display" ]' 10 || fail "no Xvfb of its own"
 export DISPLAY=":$(tr -d '[:space:]' <"$E2E_DIR/display")"
 
@@ -21,6 +23,8 @@ sleep 1
 
 kill "$xvfb"
 wait "$xvfb" 2>/dev/null
+# Its number may soon be another process's.
+xvfb=""
 wait_exit 10
 [ "$GAME_STATUS" = 1 ] || fail "exit status $GAME_STATUS, not 1"
 [ "$(wc -l <"$E2E_DIR/game/stderr")" = 1 ] ||

@@ -1,9 +1,12 @@
 # Shared steps of the end-to-end tests: a private copy of the game folder, the game started in
 # it, its boxes answered and its window driven with xdotool. Sourced by each test script, which
 # runs under tests/support/with-display (DISPLAY is set) with SKERROW_GAME_DIR pointing at the
-# built game folder.
+# built game folder; without CTest, that is the default build's, beside these sources.
 
 set -u
+
+: "${SKERROW_SOURCE_DIR:=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
+: "${SKERROW_GAME_DIR:=$SKERROW_SOURCE_DIR/build/game}"
 
 E2E_NAME=$(basename "$0" .sh)
 E2E_DIR=$(mktemp -d "/tmp/skerrow-$E2E_NAME.XXXXXX")

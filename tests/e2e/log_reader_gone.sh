@@ -1,12 +1,13 @@
-# The reader of the game's log goes away during a run (`skerrow --windowed | head -c N`): the
-# game is not killed by SIGPIPE; it stops its log (standard output turns to /dev/null), plays on,
-# and Escape ends it with status 0 and the run's best stored.
+# The reader of the game's log goes away during a run (a pager quit, a `head` that has its
+# lines): the game is not killed by SIGPIPE; it stops its log (standard output turns to
+# /dev/null), plays on, and Escape ends it with status 0 and the run's best stored. The reader
+# copies the whole log until the test ends it, once the launch shows there, so the run's steps
+# are seen whatever the machine's pace.
 source "$(dirname "$0")/lib.sh"
 
 game_copy
 mkfifo "$E2E_DIR/pipe"
-# Enough for the start-up lines and the first seconds of play.
-head -c 12000 <"$E2E_DIR/pipe" >"$E2E_DIR/game/log" &
+cat <"$E2E_DIR/pipe" >"$E2E_DIR/game/log" &
 reader=$!
 (cd "$E2E_DIR/game" && exec env XDG_DATA_HOME="$E2E_DIR/data" SDL_AUDIODRIVER=dummy \
     ./skerrow --windowed >"$E2E_DIR/pipe" 2>stderr) &
@@ -17,7 +18,8 @@ wait_log '^Init Game Vars$' 10 || fail "Space did not start a game"
 wait_for circling 15 || fail "planet 0 did not catch the satellite"
 launch_towards 320 0
 
-wait_for "! kill -0 $reader" 30 || fail "the log's reader did not finish"
+kill "$reader"
+wait "$reader" 2>/dev/null
 wait_for '[ "$(readlink "/proc/$GAME_PID/fd/1")" = /dev/null ]' 5 ||
     fail "the log still goes to $(readlink "/proc/$GAME_PID/fd/1")"
 # The game plays on: the view follows the climbing satellite.

@@ -2,7 +2,8 @@
 #include "platform/glibc_random.h"
 
 #include <climits> // Required for: UINT_MAX
-#include <cstdlib> // Required for: srandom, random, rand
+#include <cstdio>  // Required for: std::fprintf
+#include <cstdlib> // Required for: srandom, random, rand, std::exit
 #include <gtest/gtest.h>
 
 // More results than the 34 words the state and the seeding's first round cover, and past the
@@ -28,11 +29,28 @@ INSTANTIATE_TEST_SUITE_P(Seeds, GlibcSeedTest,
                          ::testing::Values(0u, 1u, 2u, 42u, 127773u, 2147483646u, 2147483647u,
                                            2147483648u, 3000000000u, UINT_MAX));
 
-TEST(GlibcRandomTest, UnseededStartsAsRandDoesInAFreshProcess) {
-    // rand() is never seeded by the game: its first results are those of seed 1.
+// The number of rand()'s first results that differ from those of seed 1, each told on standard
+// error.
+static int results_unlike_seed_1() {
     GlibcRandom g;
     glibc_random_seed(&g, 1);
+    int unlike = 0;
     for (int i = 0; i < 8; i++) {
-        EXPECT_EQ(glibc_random_next(&g), std::rand()) << "result " << i;
+        const int want = glibc_random_next(&g);
+        const int got = std::rand();
+        if (got != want) {
+            std::fprintf(stderr, "result %d: rand() gave %d, seed 1 gives %d\n", i, got, want);
+            unlike++;
+        }
     }
+    return unlike;
+}
+
+// rand() is never seeded by the game: its first results are those of seed 1. The other cases
+// seed glibc's generator, so this one looks at a process of its own, started afresh (the
+// "threadsafe" style of a death test runs the program again from its start, where "fast" would
+// fork a copy of this one's state), whatever order the cases run in.
+TEST(GlibcRandomDeathTest, UnseededStartsAsRandDoesInAFreshProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(results_unlike_seed_1()), ::testing::ExitedWithCode(0), "");
 }

@@ -1,19 +1,22 @@
 // Tests of the music layer: what it really mixes, read back from SDL's disk audio driver.
 #include "platform/sound.h"
 
+#include "platform/sound_internal.h"
 #include "tests/support/child.h"
 
-#include <SDL2/SDL.h> // Required for: SDL_QuitSubSystem, SDL_GetError
-#include <algorithm>  // Required for: std::max
-#include <chrono>     // Required for: std::chrono::milliseconds
-#include <cmath>      // Required for: std::sqrt, std::log10
-#include <cstdint>    // Required for: int16_t, uint8_t
-#include <cstdio>     // Required for: std::printf
-#include <csignal>    // Required for: sigaction, SIGINT, SIGTERM, SIGHUP
-#include <cstdlib>    // Required for: setenv, getenv, mkdtemp, std::abs
-#include <fstream>    // Required for: std::ifstream, std::ofstream
+#include <SDL2/SDL.h>         // Required for: SDL_QuitSubSystem, SDL_GetError
+#include <algorithm>          // Required for: std::max
+#include <chrono>             // Required for: std::chrono::milliseconds
+#include <condition_variable> // Required for: std::condition_variable
+#include <cmath>              // Required for: std::sqrt, std::log10
+#include <cstdint>            // Required for: int16_t, uint8_t
+#include <cstdio>             // Required for: std::printf
+#include <csignal>            // Required for: sigaction, SIGINT, SIGTERM, SIGHUP
+#include <cstdlib>            // Required for: setenv, getenv, mkdtemp, std::abs
+#include <fstream>            // Required for: std::ifstream, std::ofstream
 #include <gtest/gtest.h>
 #include <iterator> // Required for: std::istreambuf_iterator
+#include <mutex>    // Required for: std::mutex, std::unique_lock
 #include <string>   // Required for: std::string
 #include <thread>   // Required for: std::this_thread::sleep_for
 #include <unistd.h> // Required for: unlink, rmdir, truncate
@@ -231,7 +234,7 @@ double decibels(double ratio) {
 // Loading
 // ----------------------------------------------------------------------------------------------
 
-// Runs first, before any device exists: loading needs none.
+// Loading needs no device: this case opens none.
 TEST_F(SoundFiles, LoadsModulesAndRefusesEverythingElse) {
     FMUSIC_MODULE *tone = FMUSIC_LoadSong(tone_path.c_str());
     ASSERT_NE(tone, nullptr);
@@ -492,22 +495,67 @@ TEST_F(SoundFiles, VolumeChangeReachesTheRunningMix) {
     EXPECT_NEAR(before / after, 255.0 / 147.0, 0.01);
 }
 
-TEST_F(SoundFiles, FreeingWhilePlayingStopsTheMixCleanly) {
-    open_disk_output();
-    // Free at varying points of the callback's cycle, so one of them lands while it renders.
-    for (int round = 0; round < 8; round++) {
-        SCOPED_TRACE(round);
-        FMUSIC_MODULE *song = FMUSIC_LoadSong(tone_path.c_str());
-        ASSERT_NE(song, nullptr);
-        EXPECT_NE(FMUSIC_PlaySong(song), 0);
-        sleep_ms(30 + 7 * round);
-        EXPECT_NE(FMUSIC_FreeSong(song), 0);
+// A callback held between its taking the song and its rendering, until the free has started,
+// and for a while after it.
+struct HeldCallback {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool armed = false;
+    bool inside = false;
+    bool free_started = false;
+    bool free_returned = false;
+    bool returned_while_held = false;
+};
+
+void hold_callback(void *context) {
+    HeldCallback &held = *static_cast<HeldCallback *>(context);
+    std::unique_lock<std::mutex> lock(held.lock);
+    if (!held.armed) {
+        return;
     }
+    held.armed = false;
+    held.inside = true;
+    held.changed.notify_all();
+    held.changed.wait(lock, [&] { return held.free_started; });
+    // Time enough for a free that does not wait for this callback to have returned.
+    held.returned_while_held = held.changed.wait_for(lock, std::chrono::milliseconds(200),
+                                                     [&] { return held.free_returned; });
+}
+
+// The game frees its song while the audio thread may be rendering it. Here the free lands in
+// the middle of a callback by construction: it must wait for that callback, which renders the
+// song whole (a song freed under it would be a destroyed module), and every later callback
+// mixes silence.
+TEST_F(SoundFiles, FreeingMidCallbackWaitsForItThenTheMixIsSilent) {
+    open_disk_output();
+    FMUSIC_MODULE *song = FMUSIC_LoadSong(tone_path.c_str());
+    ASSERT_NE(song, nullptr);
+    HeldCallback held;
+    sound_set_render_hook(hold_callback, &held);
+    EXPECT_NE(FMUSIC_PlaySong(song), 0);
+    bool inside = false;
+    {
+        std::unique_lock<std::mutex> lock(held.lock);
+        held.armed = true;
+        inside = held.changed.wait_for(lock, std::chrono::seconds(10), [&] { return held.inside; });
+        held.armed = false;
+        held.free_started = inside;
+        held.changed.notify_all();
+    }
+    EXPECT_NE(FMUSIC_FreeSong(song), 0);
+    {
+        std::lock_guard<std::mutex> lock(held.lock);
+        held.free_returned = true;
+        held.changed.notify_all();
+    }
+    sound_set_render_hook(nullptr, nullptr);
+    ASSERT_TRUE(inside) << "no callback came to render the song";
+    EXPECT_FALSE(held.returned_while_held) << "the song was freed under a callback rendering it";
+
     sleep_ms(150);
     const std::vector<int16_t> mixed = close_disk_output();
-
     ASSERT_GT(peak(mixed), 1000);
-    // After the last free the callback mixes silence: the file ends in at least a buffer of it.
+    // After the free the callback mixes silence: the file ends in at least a buffer of it.
     const size_t frames = mixed.size() / FRAME_SAMPLES;
     EXPECT_LT(last_sound(mixed) + 1024, frames);
 }

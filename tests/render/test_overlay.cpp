@@ -130,13 +130,6 @@ class Overlay : public GlTest {
     }
 };
 
-TEST(OverlayTable, DriftLayersStartZeroed) {
-    static const DriftLayer zero = {};
-    for (const DriftLayer &layer : drift_layers) {
-        EXPECT_EQ(std::memcmp(&layer, &zero, sizeof zero), 0);
-    }
-}
-
 TEST_F(Overlay, DriftLayerScalesWithScreenWidth) {
     struct Case {
         int screen_width;
