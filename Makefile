@@ -6,7 +6,7 @@
 #   make dist      writes the release tarball skerrow-VERSION.tar.gz of the committed tree
 #   make format    formats the tracked C and C++ files with the committed .clang-format
 #   make web       installs what is missing and builds the game as a web page in build-web/
-#   make web-serve serves that page on 127.0.0.1 (WEB_PORT, default 8000)
+#   make web-serve serves that page on 127.0.0.1 (WEB_PORT, default 8000), compressed
 # Only these set-up targets install packages; a plain cmake build never does.
 
 BUILD      ?= build
@@ -39,9 +39,11 @@ TEST_PACKAGES = $(PLAY_PACKAGES) xvfb xauth xfonts-base xdotool x11-utils \
                 weston xwayland clang-format libglib2.0-bin tiled libassimp-dev nodejs strace
 EXTRA_PACKAGES = clang libclang-rt-14-dev valgrind
 # The web page: emscripten (which brings node) builds it, apt-get source and dpkg-source fetch
-# and unpack the libraries' Debian sources, chromium runs its tests. npm comes with some builds
-# of node and conflicts with Debian's npm there, so it is installed only when missing.
-WEB_PACKAGES = emscripten nodejs dpkg-dev chromium python3
+# and unpack the libraries' Debian sources, brotli and gzip write the compressed copies a server
+# sends, chromium runs its tests and curl asks the page's server what a client would. npm comes
+# with some builds of node and conflicts with Debian's npm there, so it is installed only when
+# missing.
+WEB_PACKAGES = emscripten nodejs dpkg-dev chromium python3 brotli gzip curl
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -222,7 +224,7 @@ WEB_PORT ?= 8000
 WEB_ENV = NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
 
 web: deps deps-web $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target media desktop_layouts
+	cmake --build $(BUILD) -j $(JOBS) --target media mkmedia desktop_layouts
 	@libs=$$(tools/web/build-libs $(JOBS)) && \
 	{ grep -qxF "SKERROW_WEB_LIBS:PATH=$$libs" $(WEB_BUILD)/CMakeCache.txt 2>/dev/null || \
 	    $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DSKERROW_WEB_LIBS=$$libs \
@@ -231,15 +233,17 @@ web: deps deps-web $(BUILD)/CMakeCache.txt
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@ls $(WEB_BUILD)/index.html $(WEB_BUILD)/skerrow.js $(WEB_BUILD)/skerrow.wasm $(WEB_BUILD)/skerrow.data
 
+# The project's own server (tools/web/serve.mjs): the files' types, and their brotli or gzip
+# copies to browsers that take them.
 web-serve: web
-	@echo "Skerrow is served at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops it)"
-	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
+	node tools/web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
 
 # The page's tests in headless Chromium.
 web-test: web
 	cd $(WEB_BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
-# The page's weight (gzip) and its first title frame on a warm cache.
+# The page's weight (gzip and brotli), its first title frame on a warm cache, and the browser's
+# CPU on the title and in play with the script's time a frame, as drawn and with ?draw-all.
 bench-web: web
 	SKERROW_WEB_DIR=$(CURDIR)/$(WEB_BUILD) node tools/bench/bench_web.mjs
 

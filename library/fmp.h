@@ -42,14 +42,27 @@ void skr_fmp_widen_cells_in_place(const skr_tilemap *map, int32_t *out, size_t c
                                   size_t n);
 
 // ---------------------------------------------------------------------------------------------
+// The FORM header (fmp_chunks.cpp)
+// ---------------------------------------------------------------------------------------------
+
+// Checks the FORM header of a file of available bytes whose first min(available, 12) bytes are
+// at head, in the order every load checks it, so a file and its bytes in memory are refused with
+// the same words: SKR_OK with *form_end (the FORM's size + 8), or SKR_ERR_FORMAT with error
+// filled and *unread true when the fault leaves the contents unread (no "FORM", fewer than 8
+// bytes, a FORM larger than the file), false when they are refused (no "FMAP" in the FORM).
+int skr_fmp_check_form(const uint8_t *head, uint64_t available, uint64_t *form_end, bool *unread,
+                       skr_error *error);
+
+// ---------------------------------------------------------------------------------------------
 // Buffered reads of an open file (fmp_file.cpp): byte offsets are the file's own, and lie
 // inside its FORM (file->size). On a short read, false with *ended at the byte where the file
 // ended; what the buffer held stays held.
 // ---------------------------------------------------------------------------------------------
 
 // Reads the file into file->bytes at the same offsets, from at or from where the reads so far
-// have ended, whichever is later (what a walk skipped is never read), up to byte end, or on to
-// 64 KiB past where the read starts when that is further and within the FORM.
+// have ended, whichever is later (what a walk skipped behind it is never read), up to byte end,
+// or on to 64 KiB past where the read starts when that is further and within the FORM, whatever
+// chunks those bytes belong to.
 bool skr_fmp_read_ahead(skr_fmp_file *file, uint64_t at, uint64_t end, uint64_t *ended);
 
 // Copies the n bytes from at on into to: what file->bytes holds of them already, the rest read

@@ -7,56 +7,63 @@
 // Static helpers
 // ---------------------------------------------------------------------------------------------
 
+// v + d in 32-bit two's complement: past INT32_MAX comes INT32_MIN. The caller may store any
+// values in an animation; the steps never overflow, and values within first .. end step as the
+// states say.
+static int32_t wrap(int32_t v, int32_t d) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(d));
+}
+
 // One frame change of an animation whose run of frames is not empty.
 static void step_anim(skr_anim *a) {
     switch (a->mode) {
         case SKR_ANIM_LOOP_FORWARD:
-            a->current++;
+            a->current = wrap(a->current, 1);
             if (a->current == a->end) {
                 a->current = a->first;
             }
             break;
         case SKR_ANIM_LOOP_BACKWARD:
-            a->current--;
-            if (a->current == a->first - 1) {
-                a->current = a->end - 1;
+            a->current = wrap(a->current, -1);
+            if (a->current == wrap(a->first, -1)) {
+                a->current = wrap(a->end, -1);
             }
             break;
         case SKR_ANIM_ONCE:
-            a->current++;
+            a->current = wrap(a->current, 1);
             if (a->current == a->end) {
                 a->mode = SKR_ANIM_ONCE_DONE;
                 a->current = a->first;
             }
             break;
         case SKR_ANIM_ONCE_HOLD:
-            if (a->current != a->end - 1) {
-                a->current++;
+            if (a->current != wrap(a->end, -1)) {
+                a->current = wrap(a->current, 1);
             }
             break;
         case SKR_ANIM_PINGPONG_UP:
         case SKR_ANIM_PINGPONG_DOWN_RETURNING:
-            a->current++;
+            a->current = wrap(a->current, 1);
             if (a->current == a->end) {
                 // Turning back skips the end frame, so it is not shown twice in a row.
-                a->current -= 2;
+                a->current = wrap(a->current, -2);
                 a->mode = a->mode == SKR_ANIM_PINGPONG_UP ? SKR_ANIM_PINGPONG_UP_RETURNING
                                                           : SKR_ANIM_PINGPONG_DOWN;
                 if (a->current < a->first) {
-                    a->current++;
+                    a->current = wrap(a->current, 1);
                 }
             }
             break;
         case SKR_ANIM_PINGPONG_UP_RETURNING:
         case SKR_ANIM_PINGPONG_DOWN:
-            a->current--;
-            if (a->current == a->first - 1) {
-                a->current += 2;
+            a->current = wrap(a->current, -1);
+            if (a->current == wrap(a->first, -1)) {
+                a->current = wrap(a->current, 2);
                 a->mode = a->mode == SKR_ANIM_PINGPONG_UP_RETURNING
                               ? SKR_ANIM_PINGPONG_UP
                               : SKR_ANIM_PINGPONG_DOWN_RETURNING;
                 if (a->current >= a->end) {
-                    a->current--;
+                    a->current = wrap(a->current, -1);
                 }
             }
             break;
@@ -84,7 +91,7 @@ void skr_fmp_restart_anims(skr_anim *anims, int count, const int32_t *frame_list
         }
         const bool backwards =
             a->mode == SKR_ANIM_LOOP_BACKWARD || a->mode == SKR_ANIM_PINGPONG_DOWN;
-        a->current = (backwards && a->first != a->end) ? a->end - 1 : a->first;
+        a->current = (backwards && a->first != a->end) ? wrap(a->end, -1) : a->first;
         a->countdown = a->delay;
     }
 }
@@ -98,8 +105,9 @@ void skr_fmp_step_anims(skr_anim *anims, int count) {
         if (a->mode == SKR_ANIM_STILL) {
             continue;
         }
-        a->countdown--;
-        if (a->countdown >= 0) {
+        // countdown - 1 >= 0, without the step below the most negative value.
+        if (a->countdown > 0) {
+            a->countdown--;
             continue;
         }
         a->countdown = a->delay;

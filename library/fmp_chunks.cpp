@@ -20,8 +20,6 @@ static constexpr int64_t ANIM_STRUCT_SIZE = 16;
 // Frame entries and cells store byte offsets of 32-byte block records, whatever the record size.
 // Kept on purpose: stored maps with larger records count their frames in this unit.
 static constexpr int32_t BLOCK_OFFSET_UNIT = 32;
-// "FORM", its size, "FMAP": the bytes before the first chunk.
-static constexpr size_t FORM_HEADER_SIZE = 12;
 // A layer's cells are read this many at a time, and widened before the next read.
 static constexpr size_t CELLS_PER_READ = 128u << 10;
 
@@ -379,7 +377,7 @@ static int read_layer(Parse *p, uint64_t at, uint32_t length, int layer) {
 }
 
 // Runs the reader of the chunk's tag on its data (length bytes from byte at), if it has one;
-// SKR_OK for chunks that are skipped, which are never read.
+// SKR_OK for chunks that are skipped, which are never asked for.
 static int read_chunk(Parse *p, const uint8_t *tag, uint64_t at, uint32_t length) {
     if (memcmp(tag, "BODY", 4) == 0) {
         return read_layer(p, at, length, 0);
@@ -407,34 +405,19 @@ static int read_chunk(Parse *p, const uint8_t *tag, uint64_t at, uint32_t length
     return SKR_OK;
 }
 
-// The walk over size bytes (of the image, or the FORM's of the file) from "FORM" on.
-static int parse(Parse *p, uint64_t size) {
+// The walk over the FORM of the image, or of the file, from "FORM" on: available bytes in all,
+// the first of them at head.
+static int parse(Parse *p, const uint8_t *head, uint64_t available) {
     skr_succeed(p->error);
-    const uint8_t *head = size >= FORM_HEADER_SIZE ? bytes_at(p, 0, FORM_HEADER_SIZE)
-                          : size >= 4              ? bytes_at(p, 0, 4)
-                                                   : nullptr;
-    if (size >= 4 && head == nullptr) {
+    uint64_t form_end = 0;
+    bool unread = false;
+    if (skr_fmp_check_form(head, available, &form_end, &unread, p->error) != SKR_OK) {
+        p->code = SKR_ERR_FORMAT;
         return p->code;
     }
-    if (size < 4 || memcmp(head, "FORM", 4) != 0) {
-        return fail(p, SKR_ERR_FORMAT, "not an FMP file: no FORM at byte 0");
-    }
-    if (size < FORM_HEADER_SIZE) {
-        return fail(p, SKR_ERR_FORMAT, "FMP: the data ends inside the FORM header, at byte %llu",
-                    static_cast<unsigned long long>(size));
-    }
-    const uint32_t form_size = skr_fmp_be32(head + 4);
-    if (form_size < 4 || memcmp(head + 8, "FMAP", 4) != 0) {
-        return fail(p, SKR_ERR_FORMAT, "not an FMP file: no FMAP at byte 8");
-    }
-    const uint64_t form_end = static_cast<uint64_t>(form_size) + 8;
-    if (form_end > size) {
-        return fail(p, SKR_ERR_FORMAT, "FMP: the FORM claims %llu bytes, the data holds %llu",
-                    static_cast<unsigned long long>(form_end),
-                    static_cast<unsigned long long>(size));
-    }
+    const uint32_t form_size = static_cast<uint32_t>(form_end - 8);
 
-    uint64_t at = FORM_HEADER_SIZE;
+    uint64_t at = SKR_FMP_FORM_HEADER_SIZE;
     int64_t remaining = static_cast<int64_t>(form_size) - 4;
     int result = SKR_OK;
     while (remaining > 0 && result == SKR_OK) {
@@ -476,14 +459,42 @@ static int parse(Parse *p, uint64_t size) {
 // Functions the tile-map module shares
 // ---------------------------------------------------------------------------------------------
 
+int skr_fmp_check_form(const uint8_t *head, uint64_t available, uint64_t *form_end, bool *unread,
+                       skr_error *error) {
+    *form_end = 0;
+    *unread = true;
+    if (available < 4 || memcmp(head, "FORM", 4) != 0) {
+        return skr_fail(error, SKR_ERR_FORMAT, "not an FMP file: no FORM at byte 0");
+    }
+    if (available < 8) {
+        return skr_fail(error, SKR_ERR_FORMAT,
+                        "FMP: the data ends inside the FORM header, at byte %llu",
+                        static_cast<unsigned long long>(available));
+    }
+    const uint32_t form_size = skr_fmp_be32(head + 4);
+    const uint64_t end = static_cast<uint64_t>(form_size) + 8;
+    if (end > available) {
+        return skr_fail(
+            error, SKR_ERR_FORMAT, "FMP: the FORM claims %llu bytes, the file holds %llu",
+            static_cast<unsigned long long>(end), static_cast<unsigned long long>(available));
+    }
+    *unread = false;
+    // A FORM of fewer than 4 bytes holds no "FMAP", whatever follows it.
+    if (form_size < 4 || memcmp(head + 8, "FMAP", 4) != 0) {
+        return skr_fail(error, SKR_ERR_FORMAT, "not an FMP file: no FMAP at byte 8");
+    }
+    *form_end = end;
+    return SKR_OK;
+}
+
 int skr_fmp_parse_file(skr_tilemap *map, skr_fmp_file *file, skr_error *error) {
     Parse p = {map, error, nullptr, file, 0, false, SKR_OK};
-    const int result = parse(&p, file->size);
+    const int result = parse(&p, file->head, file->file_size);
     skr_fmp_close(file);
     return result;
 }
 
 int skr_fmp_parse(skr_tilemap *map, const uint8_t *bytes, size_t size, skr_error *error) {
     Parse p = {map, error, bytes, nullptr, 0, false, SKR_OK};
-    return parse(&p, size);
+    return parse(&p, bytes, size);
 }

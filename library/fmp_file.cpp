@@ -5,7 +5,7 @@
 #include <unistd.h> // Required for: close()
 
 #include <cstdlib> // Required for: malloc(), free()
-#include <cstring> // Required for: memcmp(), memcpy()
+#include <cstring> // Required for: memcpy()
 
 #include "library/internal.h"
 
@@ -13,8 +13,6 @@
 // Constants
 // ---------------------------------------------------------------------------------------------
 
-// "FORM" and its size: the bytes that give the FORM's extent.
-static constexpr size_t FORM_PEEK_SIZE = 8;
 // A file's chunks other than cells are read at least this many bytes at a time, so that a file
 // of many small chunks costs one read per run of them.
 static constexpr size_t READ_AHEAD = 64u << 10;
@@ -45,30 +43,44 @@ int skr_fmp_open(const char *path, skr_fmp_file *file, skr_error *error) {
     if (fd < 0) {
         return SKR_ERR_OPEN;
     }
-    uint8_t peek[FORM_PEEK_SIZE];
-    if (skr_pread_up_to(fd, peek, sizeof peek, 0) != sizeof peek || memcmp(peek, "FORM", 4) != 0) {
+    // The header alone decides whether the rest is read: a large file that is no FMP file costs
+    // one small read.
+    const size_t peek =
+        file_size < sizeof file->head ? static_cast<size_t>(file_size) : sizeof file->head;
+    const size_t got = skr_pread_up_to(fd, file->head, peek, 0);
+    if (got < peek) {
         close(fd);
-        return skr_fail(error, SKR_ERR_FORMAT, "not an FMP file: no FORM at byte 0");
+        return skr_fail(error, SKR_ERR_READ,
+                        "FMP: the file could not be read whole: it ended at "
+                        "byte %zu of %llu",
+                        got, static_cast<unsigned long long>(file_size));
     }
-    // The FORM size is only a claim: nothing is allocated for bytes the file does not hold.
-    const uint64_t form = static_cast<uint64_t>(skr_fmp_be32(peek + 4)) + FORM_PEEK_SIZE;
-    if (form > file_size) {
+    uint64_t form = 0;
+    bool unread = false;
+    if (skr_fmp_check_form(file->head, file_size, &form, &unread, error) != SKR_OK && unread) {
         close(fd);
-        return skr_fail(
-            error, SKR_ERR_FORMAT, "FMP: the FORM claims %llu bytes, the file holds %llu",
-            static_cast<unsigned long long>(form), static_cast<unsigned long long>(file_size));
+        return SKR_ERR_FORMAT;
+    }
+    file->fd = fd;
+    file->file_size = file_size;
+    if (form == 0) {
+        skr_succeed(error);
+        return SKR_OK;
     }
     // Room for the whole FORM, of which only the chunks that are not cells are ever read into:
-    // the pages under the cells are never touched.
-    uint8_t *bytes = static_cast<uint8_t *>(malloc(form == 0 ? 1 : form));
+    // the pages under the cells are never touched. The FORM size is only a claim, checked against
+    // the file's size: nothing is allocated for bytes the file does not hold.
+    uint8_t *bytes = static_cast<uint8_t *>(malloc(form));
     if (bytes == nullptr) {
         close(fd);
+        *file = skr_fmp_file{};
         return skr_fail(error, SKR_ERR_MEMORY, "FMP: out of memory for the file's %llu bytes",
                         static_cast<unsigned long long>(form));
     }
-    file->fd = fd;
+    memcpy(bytes, file->head, SKR_FMP_FORM_HEADER_SIZE);
     file->size = form;
     file->bytes = bytes;
+    file->filled = SKR_FMP_FORM_HEADER_SIZE;
     skr_succeed(error);
     return SKR_OK;
 }

@@ -21,12 +21,16 @@ void skr_succeed(skr_error *error);
 
 // Opens path for reading if it is a regular file, without waiting on a FIFO: the descriptor, with
 // the file's size in *size; or -1 with error filled (SKR_ERR_OPEN) and errno as the system left it
-// (0 kept for a path that opened but is no regular file).
+// (0 kept for a path that opened but is no regular file, EFAULT for a NULL path).
 int skr_open_regular(const char *path, uint64_t *size, skr_error *error);
 
 // Reads up to n bytes of fd from offset at on into to; fewer only at the end of the file or on a
 // read error.
 size_t skr_pread_up_to(int fd, uint8_t *to, size_t n, uint64_t at);
+
+// Reads the file open as fd, of file_size bytes (as skr_open_regular gives them), whole into
+// memory it allocates, and closes it: as skr_read_file, from SKR_ERR_MEMORY on.
+int skr_read_open_file(int fd, uint64_t file_size, uint8_t **bytes, size_t *size, skr_error *error);
 
 // Reads the regular file at path whole into memory it allocates (the caller frees *bytes): SKR_OK,
 // or the code with error filled: SKR_ERR_OPEN or SKR_ERR_MEMORY (nothing read, *bytes null), or

@@ -6,7 +6,7 @@
 #include <sys/stat.h> // Required for: fstat(), S_ISREG, S_ISDIR, S_ISFIFO, S_ISCHR, S_ISSOCK
 #include <unistd.h>   // Required for: pread(), close()
 
-#include <cerrno>  // Required for: errno, EINTR
+#include <cerrno>  // Required for: errno, EINTR, EFAULT
 #include <cstdlib> // Required for: malloc(), free()
 #include <cstring> // Required for: strerror_r()
 
@@ -40,6 +40,11 @@ static const char *system_words(int code, char *buffer, size_t size) {
 // ---------------------------------------------------------------------------------------------
 
 int skr_open_regular(const char *path, uint64_t *size, skr_error *error) {
+    if (path == nullptr) {
+        skr_fail(error, SKR_ERR_OPEN, "cannot open the file: the path is NULL");
+        errno = EFAULT;
+        return -1;
+    }
     // O_NONBLOCK keeps the open of a FIFO without a writer from waiting for one; a regular file
     // reads the same with it.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -85,14 +90,10 @@ size_t skr_pread_up_to(int fd, uint8_t *to, size_t n, uint64_t at) {
     return got;
 }
 
-int skr_read_file(const char *path, uint8_t **bytes, size_t *size, skr_error *error) {
+int skr_read_open_file(int fd, uint64_t file_size, uint8_t **bytes, size_t *size,
+                       skr_error *error) {
     *bytes = nullptr;
     *size = 0;
-    uint64_t file_size = 0;
-    const int fd = skr_open_regular(path, &file_size, error);
-    if (fd < 0) {
-        return SKR_ERR_OPEN;
-    }
     // One byte more than the file holds, so an allocation of 0 bytes never answers null.
     uint8_t *buffer =
         file_size < SIZE_MAX ? static_cast<uint8_t *>(malloc(file_size + 1)) : nullptr;
@@ -111,4 +112,15 @@ int skr_read_file(const char *path, uint8_t **bytes, size_t *size, skr_error *er
     }
     skr_succeed(error);
     return SKR_OK;
+}
+
+int skr_read_file(const char *path, uint8_t **bytes, size_t *size, skr_error *error) {
+    *bytes = nullptr;
+    *size = 0;
+    uint64_t file_size = 0;
+    const int fd = skr_open_regular(path, &file_size, error);
+    if (fd < 0) {
+        return SKR_ERR_OPEN;
+    }
+    return skr_read_open_file(fd, file_size, bytes, size, error);
 }

@@ -2,7 +2,7 @@
 // skr_mesh and the mesh module's Mesh record): one rule over either record's vector and face types.
 #pragma once
 
-#include <cmath> // Required for: sqrtf()
+#include <cmath> // Required for: sqrtf(), std::isfinite()
 
 // Divides component by component, as the normals are defined; multiplying by a rounded
 // reciprocal would differ in the last bit. Kept on purpose: no guard against a length of 0, so
@@ -37,15 +37,23 @@ void mesh_face_normals(const V *vertices, L limit, const F *faces, V *normals, L
 // Writes the normals of vertices[0 .. limit) into normals: the sum of the normals of the faces
 // at each vertex, once per corner that names it, divided by its length. One pass over the faces
 // in order, corners a, b, c: each vertex gets its face normals added in the same order as a scan
-// of all faces per vertex would, so the sums are the same to the bit.
+// of all faces per vertex would, so the sums are the same to the bit. With skip_undefined, a
+// face normal that is not a number is left out of the sums, so that only a vertex that no face
+// with a normal names, or whose faces' normals cancel out, has none (the library's rule); without
+// it every face counts, and one without a normal takes the normals of its corners with it (the
+// mesh module's record, as its callers have always read it).
 template <typename V, typename F, typename L>
-void mesh_vertex_normals(V *normals, L limit, const F *faces, const V *face_normals, L face_count) {
+void mesh_vertex_normals(V *normals, L limit, const F *faces, const V *face_normals, L face_count,
+                         bool skip_undefined) {
     for (L v = 0; v < limit; v++) {
         normals[v] = {0.0f, 0.0f, 0.0f};
     }
     for (L j = 0; j < face_count; j++) {
         const F &f = faces[j];
         const float x = face_normals[j].x, y = face_normals[j].y, z = face_normals[j].z;
+        if (skip_undefined && !(std::isfinite(x) && std::isfinite(y) && std::isfinite(z))) {
+            continue;
+        }
         if (f.a < limit) {
             V &s = normals[f.a];
             s = {s.x + x, s.y + y, s.z + z};

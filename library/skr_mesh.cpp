@@ -1,11 +1,11 @@
 // The 3DS reader of the installed library: the chunk walk, and every object's lists and normals.
 #include "skerrow/mesh.h"
 
-#include <cassert> // Required for: assert()
-#include <cstdarg> // Required for: va_list, va_start(), va_end()
-#include <cstddef> // Required for: offsetof
-#include <cstdlib> // Required for: malloc(), calloc(), realloc(), free()
-#include <cstring> // Required for: memcpy(), memchr()
+#include <cstdarg>  // Required for: va_list, va_start(), va_end()
+#include <cstddef>  // Required for: offsetof
+#include <cstdlib>  // Required for: malloc(), calloc(), realloc(), free()
+#include <cstring>  // Required for: memcpy(), memchr()
+#include <unistd.h> // Required for: close()
 
 #include "library/internal.h"
 #include "library/mesh.h"
@@ -20,6 +20,8 @@ static constexpr size_t COUNT_SIZE = 2;
 static constexpr size_t VERTEX_SIZE = 12;
 static constexpr size_t FACE_SIZE = 8;
 static constexpr size_t UV_SIZE = 8;
+
+static const char *const NOT_3DS = "not a 3DS file: no main chunk at byte 0";
 
 // Entries decoded per run handed to a visitor: a few kilobytes of stack.
 static constexpr size_t RUN_ENTRIES = 256;
@@ -47,6 +49,12 @@ struct Builder {
 // ---------------------------------------------------------------------------------------------
 // Static helpers: values
 // ---------------------------------------------------------------------------------------------
+
+// Whether bytes of a file of size bytes start with a main chunk's id; a file that does not is
+// refused whatever follows.
+static bool starts_as_3ds(const uint8_t *bytes, size_t size) {
+    return size >= COUNT_SIZE && mesh_u16(bytes) == SKR_3DS_MAIN;
+}
 
 static size_t entry_size(unsigned id) {
     return id == SKR_3DS_VERTICES ? VERTEX_SIZE : id == SKR_3DS_FACES ? FACE_SIZE : UV_SIZE;
@@ -198,14 +206,16 @@ static bool read_chunk(MeshWalk *w, size_t offset, unsigned id, uint32_t length)
 
 // The walk both public walks make, its visitor and mode set.
 static int walk(MeshWalk &w, const void *bytes, size_t size, void *user, skr_error *error) {
-    assert(bytes != nullptr || size == 0);
+    if (bytes == nullptr && size > 0) {
+        return skr_fail(error, SKR_ERR_FORMAT, "3DS: %zu bytes at NULL", size);
+    }
     w.bytes = static_cast<const uint8_t *>(bytes);
     w.size = size;
     w.user = user;
     w.error = error;
     skr_succeed(error);
-    if (size < COUNT_SIZE || mesh_u16(w.bytes) != SKR_3DS_MAIN) {
-        fault(&w, "not a 3DS file: no main chunk at byte 0");
+    if (!starts_as_3ds(w.bytes, size)) {
+        fault(&w, NOT_3DS);
     }
     while (w.at < w.size) {
         const size_t offset = w.at;
@@ -456,7 +466,8 @@ static int compute_normals(Builder *b) {
                             o->name[0] != '\0' ? o->name : "the lists");
         }
         mesh_face_normals(o->vertices, o->vertex_count, o->faces, face_normals, o->face_count);
-        mesh_vertex_normals(vertex_normals, o->vertex_count, o->faces, face_normals, o->face_count);
+        mesh_vertex_normals(vertex_normals, o->vertex_count, o->faces, face_normals, o->face_count,
+                            true);
     }
     return SKR_OK;
 }
@@ -509,6 +520,15 @@ int skr_mesh_walk_scene(const void *bytes, size_t size, const skr_scene_visitor 
 }
 
 skr_mesh *skr_mesh_load_memory(const void *bytes, size_t size, skr_error *error) {
+    if (bytes == nullptr && size > 0) {
+        skr_fail(error, SKR_ERR_FORMAT, "3DS: %zu bytes at NULL", size);
+        return nullptr;
+    }
+    // Refused before anything is built, as a file is before the rest of it is read.
+    if (!starts_as_3ds(static_cast<const uint8_t *>(bytes), size)) {
+        skr_fail(error, SKR_ERR_FORMAT, "%s", NOT_3DS);
+        return nullptr;
+    }
     MeshStore *store = static_cast<MeshStore *>(calloc(1, sizeof(MeshStore)));
     if (store == nullptr) {
         skr_fail(error, SKR_ERR_MEMORY, "3DS: out of memory for a mesh");
@@ -545,10 +565,23 @@ skr_mesh *skr_mesh_load_memory(const void *bytes, size_t size, skr_error *error)
 }
 
 skr_mesh *skr_mesh_load(const char *path, skr_error *error) {
-    assert(path != nullptr);
+    uint64_t file_size = 0;
+    const int fd = skr_open_regular(path, &file_size, error);
+    if (fd < 0) {
+        return nullptr;
+    }
+    // The first bytes decide whether the rest is read: a large file that is no 3DS file costs
+    // one small read.
+    uint8_t head[COUNT_SIZE];
+    const size_t peek = file_size < sizeof head ? static_cast<size_t>(file_size) : sizeof head;
+    if (skr_pread_up_to(fd, head, peek, 0) == peek && !starts_as_3ds(head, peek)) {
+        close(fd);
+        skr_fail(error, SKR_ERR_FORMAT, "%s", NOT_3DS);
+        return nullptr;
+    }
     uint8_t *bytes = nullptr;
     size_t size = 0;
-    if (skr_read_file(path, &bytes, &size, error) != SKR_OK) {
+    if (skr_read_open_file(fd, file_size, &bytes, &size, error) != SKR_OK) {
         free(bytes);
         return nullptr;
     }

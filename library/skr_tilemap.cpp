@@ -2,7 +2,6 @@
 // blocks, its graphics and its animations' steps, on the caller's map.
 #include "skerrow/tilemap.h"
 
-#include <cassert> // Required for: assert()
 #include <cstdlib> // Required for: calloc(), free()
 
 #include "library/internal.h"
@@ -76,7 +75,10 @@ const skr_block *skr_fmp_block_of(const skr_block *blocks, int block_count, cons
 // ---------------------------------------------------------------------------------------------
 
 skr_tilemap *skr_tilemap_load_memory(const void *bytes, size_t size, skr_error *error) {
-    assert(bytes != nullptr || size == 0);
+    if (bytes == nullptr && size > 0) {
+        skr_fail(error, SKR_ERR_FORMAT, "FMP: %zu bytes at NULL", size);
+        return nullptr;
+    }
     skr_tilemap *map = static_cast<skr_tilemap *>(calloc(1, sizeof(skr_tilemap)));
     if (map == nullptr) {
         skr_fail(error, SKR_ERR_MEMORY, "FMP: out of memory for a map");
@@ -90,7 +92,6 @@ skr_tilemap *skr_tilemap_load_memory(const void *bytes, size_t size, skr_error *
 }
 
 skr_tilemap *skr_tilemap_load(const char *path, skr_error *error) {
-    assert(path != nullptr);
     skr_fmp_file file;
     if (skr_fmp_open(path, &file, error) != SKR_OK) {
         return nullptr;
@@ -116,18 +117,18 @@ void skr_tilemap_free(skr_tilemap *map) {
 }
 
 const skr_block *skr_tilemap_block_of(const skr_tilemap *map, int32_t value) {
-    assert(map != nullptr);
+    if (map == nullptr) {
+        return nullptr;
+    }
     return skr_fmp_block_of(map->blocks, map->block_count, map->anims, map->anim_count,
                             map->frame_list, map->frame_count, value);
 }
 
 int32_t skr_tilemap_cell(const skr_tilemap *map, int layer, int x, int y) {
-    assert(inside(map, layer, x, y));
     return inside(map, layer, x, y) ? *cell_address(map, layer, x, y) : 0;
 }
 
 void skr_tilemap_set_cell(skr_tilemap *map, int layer, int x, int y, int32_t value) {
-    assert(inside(map, layer, x, y));
     if (inside(map, layer, x, y)) {
         *cell_address(map, layer, x, y) = value;
     }
@@ -141,8 +142,7 @@ const skr_block *skr_tilemap_block_at(const skr_tilemap *map, int layer, int x, 
 }
 
 const uint8_t *skr_tilemap_graphic(const skr_tilemap *map, int g) {
-    assert(map != nullptr);
-    if (map->graphics == nullptr || g < 0 || g >= map->graphic_count) {
+    if (map == nullptr || map->graphics == nullptr || g < 0 || g >= map->graphic_count) {
         return nullptr;
     }
     return map->graphics + static_cast<size_t>(g) * static_cast<size_t>(map->block_width) *
@@ -150,11 +150,13 @@ const uint8_t *skr_tilemap_graphic(const skr_tilemap *map, int g) {
 }
 
 void skr_tilemap_restart_anims(skr_tilemap *map) {
-    assert(map != nullptr);
-    skr_fmp_restart_anims(map->anims, map->anim_count, map->frame_list);
+    if (map != nullptr) {
+        skr_fmp_restart_anims(map->anims, map->anim_count, map->frame_list);
+    }
 }
 
 void skr_tilemap_step_anims(skr_tilemap *map) {
-    assert(map != nullptr);
-    skr_fmp_step_anims(map->anims, map->anim_count);
+    if (map != nullptr) {
+        skr_fmp_step_anims(map->anims, map->anim_count);
+    }
 }

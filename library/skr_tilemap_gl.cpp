@@ -2,8 +2,6 @@
 // texture that the tile-map module shares.
 #include "skerrow/tilemap_gl.h"
 
-#include <cassert> // Required for: assert()
-
 #include <GL/gl.h> // Required for: glGenTextures(), glBindTexture(), glTexImage2D(), glGetError()
 
 #include "library/internal.h"
@@ -37,12 +35,15 @@ void skr_gl_fill_texture(unsigned int name, int width, int height, const uint8_t
 }
 
 int skr_tilemap_gl_upload(const skr_tilemap *map, unsigned int *names, skr_error *error) {
-    assert(map != nullptr);
-    if (map->graphics == nullptr || map->graphic_count <= 0) {
+    if (map == nullptr || map->graphics == nullptr || map->graphic_count <= 0) {
         skr_succeed(error);
         return 0;
     }
-    assert(names != nullptr);
+    if (names == nullptr) {
+        skr_fail(error, SKR_ERR_GL, "GL: no room given for the names of %d textures",
+                 map->graphic_count);
+        return -1;
+    }
     // Without a current context every GL call does nothing, and no name would be made.
     if (glGetString(GL_VERSION) == nullptr) {
         skr_fail(error, SKR_ERR_GL, "GL: no current context to upload %d graphics to",

@@ -7,26 +7,34 @@
 
 #include "skerrow/tilemap.h"
 
-// An FMP file open for a parse that reads it as the walk goes: its descriptor, its FORM's bytes
-// (size + 8), and room for them into which the walk reads, at the file's own offsets, what it
-// needs besides the cells. Made by skr_fmp_open, read by skr_fmp_parse_file.
+// The bytes before an FMP file's first chunk: "FORM", its size, "FMAP".
+constexpr size_t SKR_FMP_FORM_HEADER_SIZE = 12;
+
+// An FMP file open for a parse that reads it as the walk goes: its descriptor, its size, its
+// first bytes (as many of the FORM header as it holds), its FORM's bytes (size + 8), and room
+// for them into which the walk reads, at the file's own offsets, what it needs besides the
+// cells. Made by skr_fmp_open, read by skr_fmp_parse_file.
 struct skr_fmp_file {
     int fd = -1;
-    uint64_t size = 0;
+    uint64_t file_size = 0;
+    uint8_t head[SKR_FMP_FORM_HEADER_SIZE] = {};
+    uint64_t size = 0; // the FORM's extent; 0 when its header is at fault
     uint8_t *bytes = nullptr;
     uint64_t filled = 0; // where the reads into bytes have ended
 };
 
-// Opens the FMP file at path, checks its "FORM" and that the file holds the FORM's size, and
-// makes room for the FORM: SKR_OK, or the code with error filled and nothing kept: SKR_ERR_OPEN,
-// SKR_ERR_FORMAT (no "FORM", or a size past the end of the file), SKR_ERR_MEMORY.
+// Opens the FMP file at path and reads its first bytes, which are checked as a load from memory
+// checks them before anything else is read or allocated: SKR_OK, or the code with error filled
+// and nothing kept: SKR_ERR_OPEN, SKR_ERR_FORMAT (no "FORM", fewer than 8 bytes, a FORM larger
+// than the file), SKR_ERR_MEMORY. A FORM without "FMAP" opens, and the parse refuses it with
+// nothing more read: the file is there whole, its contents are refused.
 int skr_fmp_open(const char *path, skr_fmp_file *file, skr_error *error);
 
 // Parses the open file into map as skr_fmp_parse parses an image, reading each byte of the FORM
 // it needs once, in order: a layer's cells straight into the upper half of their array, then
-// widened there; the other chunks into the room for them, 64 KiB at least a read; the chunks it
-// skips not at all. Closes the file. SKR_OK, or the code as skr_fmp_parse gives it, or
-// SKR_ERR_READ when the file ends early or a read fails; every array freed on failure.
+// widened there; the other chunks into the room for them, 64 KiB at least a read; of the chunks
+// it skips, only what those reads take in. Closes the file. SKR_OK, or the code as skr_fmp_parse
+// gives it, or SKR_ERR_READ when the file ends early or a read fails; every array freed on failure.
 int skr_fmp_parse_file(skr_tilemap *map, skr_fmp_file *file, skr_error *error);
 
 // Closes a file skr_fmp_open opened, without parsing it.

@@ -62,7 +62,7 @@ static void settle_normals(Reading *r) {
     if (r->normals_owed) {
         Mesh *m = r->mesh;
         mesh_vertex_normals(m->vertex_normals, vertex_limit(m), m->faces, m->face_normals,
-                            m->face_count);
+                            m->face_count, false);
         r->normals_owed = false;
     }
 }

@@ -31,6 +31,22 @@ void sprite_setup(Sprite *sprite, int texture, float alpha);
 void draw_sprite(Sprite *sprite, int blend, float x, float y, float width, float height,
                  float scale, double frame_time);
 
+// Whether draw_sprite's quad for this sprite at (x, y), width x height at scale, lies wholly
+// outside the window_width x window_height picture, with a pixel to spare: none of it can reach
+// a pixel of the picture, however it is turned.
+bool sprite_outside_picture(const Sprite *sprite, float x, float y, float width, float height,
+                            float scale);
+
+// As draw_sprite, but a sprite wholly outside the picture is not handed to GL (while skipping is
+// on); its fade advances all the same, so the picture and the sprite are as draw_sprite leaves
+// them.
+void draw_sprite_if_seen(Sprite *sprite, int blend, float x, float y, float width, float height,
+                         float scale, double frame_time);
+
+// Turns the skip of draw_sprite_if_seen on (the default) or off, where it draws every sprite as
+// draw_sprite does: the two pictures can be compared, and the cost of each measured.
+void sprite_set_skip_unseen(bool skip);
+
 // Pushes projection and modelview and installs the 640 x 480 pixel projection, origin lower left.
 void begin_2d();
 

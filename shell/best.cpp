@@ -267,6 +267,16 @@ void best_store_put_off(StoredWhen when) {
     }
 }
 
+void best_take_file(const char *path) {
+    double other = 0.0;
+    const char *why = "";
+    if (best_read_file(path, &other, &why) != BEST_READ_OK || !(other > best)) {
+        return;
+    }
+    best = other;
+    store_best(STORED_DURING_FRAMES);
+}
+
 void best_run_keep() {
     const bool open = run_open;
     best_run_end(STORED_AT_EXIT);

@@ -67,6 +67,11 @@ void best_run_start();
 // The play screen showed this distance; the run's peak follows it.
 void best_run_show(float shown);
 
+// Another copy of the game kept a best in path (a second tab of the page, whose storage the
+// page copied there): the best becomes the higher of it and this one's and is stored, so the
+// title shows the higher. A file that does not read as a best changes nothing.
+void best_take_file(const char *path);
+
 // The program may end without a word (a web page closed): a peak above the best becomes the best
 // and is stored now, and the run goes on as it was.
 void best_run_keep();

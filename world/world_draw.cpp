@@ -90,15 +90,17 @@ void world_frame(float dt) {
     Sprite &sat = world.sat_sprite;
     draw_sprite(&sat, 1, sat.x, sat.y, SAT_SIDE, SAT_SIDE, 1.0f, dt);
 
-    // Every planet is drawn, in or out of the window: GL clips what lies outside. The scratch
-    // copy takes draw_sprite's fade write-back, so the planets' own records stay as laid out.
+    // A planet or ring wholly outside the picture is not handed to GL, which would only clip it
+    // away: a few of the 255 can be seen, and each costs the page a call into WebGL. The rest
+    // are drawn in their order, so the picture is the one drawing them all gives. The scratch
+    // copy takes the fade write-back, so the planets' own records stay as laid out.
     for (const Planet &p : world.planets) {
         planet_scratch = p.sprite;
         const float cx = p.sprite.x;
         const float cy = window_height - p.sprite.y;
-        draw_sprite(&planet_scratch, 1, cx, cy, 2.0f * p.size, 2.0f * p.size, 1.0f, dt);
-        draw_sprite(&ring_sprite, 1, cx, cy, 2.0f * p.capture_radius, 2.0f * p.capture_radius, 1.0f,
-                    dt);
+        draw_sprite_if_seen(&planet_scratch, 1, cx, cy, 2.0f * p.size, 2.0f * p.size, 1.0f, dt);
+        draw_sprite_if_seen(&ring_sprite, 1, cx, cy, 2.0f * p.capture_radius,
+                            2.0f * p.capture_radius, 1.0f, dt);
     }
 
     end_2d();

@@ -99,22 +99,28 @@ typedef struct skr_mesh_object {
 // only, freed with skr_mesh_free; read-only for the caller.
 //
 // Normals are computed in single precision: a face whose corners lie on one line, or that names
-// a vertex past its object's list, has a normal whose components are not numbers (0 / 0), and so
-// has a vertex that only such faces, or no face, use.
+// a vertex past its object's list, has a normal whose components are not numbers (0 / 0). Such
+// faces are left out of the vertex normals' sums, so a vertex has a normal that is not a number
+// only when no face with a normal uses it, or when the normals of the faces at it cancel out
+// (two faces back to back).
 typedef struct skr_mesh {
     size_t object_count;
     const skr_mesh_object *objects;
 } skr_mesh;
 
 // Reads the 3DS file at path (a regular file only: a FIFO, a device or a folder is refused at
-// once, never waited on); the mesh, or NULL with error filled (error may be NULL). Memory and time
-// grow linearly with the file's size.
+// once, never waited on); the mesh, or NULL with error filled (error may be NULL). A NULL path is
+// refused with SKR_ERR_OPEN. Its first two bytes are read and checked before the rest, so a file
+// that does not start with a main chunk is refused after one read whatever its size. Memory and
+// time grow linearly with the file's size. The same bytes load from memory to the same mesh, or
+// are refused with the same code and message.
 SKR_API skr_mesh *skr_mesh_load(const char *path, skr_error *error);
 
 // Reads a 3DS file held in memory (bytes are only read, and may be freed once the call returns);
 // the mesh, or NULL with error filled. Refused with SKR_ERR_FORMAT: bytes that do not start with
-// a main chunk, a chunk shorter than its header or reaching past the end, a list or a name cut
-// short by the end, a list longer than its chunk.
+// a main chunk (before anything else is read), a chunk shorter than its header or reaching past
+// the end, a list or a name cut short by the end, a list longer than its chunk; NULL bytes of a
+// size above 0.
 SKR_API skr_mesh *skr_mesh_load_memory(const void *bytes, size_t size, skr_error *error);
 
 // Frees a mesh and everything it holds; NULL is allowed.
@@ -149,7 +155,8 @@ typedef struct skr_mesh_visitor {
 // SKR_ERR_FORMAT with error naming the fault that skr_mesh_load_memory refuses the file for (the
 // first the walk meets; a container that reaches past the end only when nothing inside it is at
 // fault), whether or not the walk went on past it. When a visitor function ends the walk, its
-// value is returned, and error says where.
+// value is returned, and error says where. NULL bytes of a size above 0 are refused with
+// SKR_ERR_FORMAT, and nothing is walked.
 SKR_API int skr_mesh_walk(const void *bytes, size_t size, const skr_mesh_visitor *visitor,
                           void *user, skr_error *error);
 

@@ -118,11 +118,15 @@ typedef struct skr_tilemap {
 } skr_tilemap;
 
 // Reads the FMP file at path (a regular file only: a FIFO, a device or a folder is refused at
-// once, never waited on); the map, or NULL with error filled (error may be NULL). Only the FORM's
-// bytes are read, each at most once and in order: a layer's cells straight into their array,
-// the other chunks in reads of 64 KiB or more, chunks the reader skips not at all. Memory and
-// time grow linearly with the file's size; a file that ends before its FORM does is refused with
-// SKR_ERR_FORMAT, or SKR_ERR_READ when it shrinks while it is read.
+// once, never waited on); the map, or NULL with error filled (error may be NULL). A NULL path is
+// refused with SKR_ERR_OPEN. The FORM header is read and checked first, so a file that is no FMP
+// file is refused after one read of 12 bytes whatever its size; then only the FORM's bytes are
+// read, each at most once and in order: a layer's cells straight into their array, the other
+// chunks in reads of 64 KiB or more, so that a read starting less than 64 KiB before a chunk
+// the reader skips takes in that chunk's bytes up to the 64 KiB; the rest of a skipped chunk is
+// never read, however long it is. Memory and time grow linearly with the file's size; a file
+// that ends before its FORM does is refused with SKR_ERR_FORMAT, or SKR_ERR_READ when it shrinks
+// while it is read. Its bytes loaded from memory give the same map, or the same refusal.
 SKR_API skr_tilemap *skr_tilemap_load(const char *path, skr_error *error);
 
 // Reads an FMP file held in memory, from its "FORM" on (bytes after the FORM's size are not
@@ -130,40 +134,45 @@ SKR_API skr_tilemap *skr_tilemap_load(const char *path, skr_error *error);
 // filled. Refused with SKR_ERR_HEADER: a header whose first byte is not 0; with SKR_ERR_FORMAT:
 // a FORM or a chunk that runs past the bytes, a second MPHD, BKDT, BGFX or a layer before MPHD,
 // 8-bit graphics before any CMAP, records, pixels or cells past their chunk, graphics of 0 bytes,
-// ANDT without its terminator or with frames past its frame list. A chunk seen twice replaces
-// the first.
+// ANDT without its terminator or with frames past its frame list; and NULL bytes of a size
+// above 0. A chunk seen twice replaces the first.
 SKR_API skr_tilemap *skr_tilemap_load_memory(const void *bytes, size_t size, skr_error *error);
 
 // Frees a map and everything it holds; NULL is allowed.
 SKR_API void skr_tilemap_free(skr_tilemap *map);
 
+// No function below aborts or reads outside the map whatever its arguments: a NULL map, a layer
+// the map does not hold and a cell outside the layer are answered as each says.
+
 // The block a cell value shows, animations resolved at the time of the call; NULL when the
-// value names no block, animation or frame that the map holds.
+// value names no block, animation or frame that the map holds, and for a NULL map.
 SKR_API const skr_block *skr_tilemap_block_of(const skr_tilemap *map, int32_t value);
 
 // The value of cell (x, y) of a layer the map holds, x in 0..map_width - 1, y in
-// 0..map_height - 1 (asserted; 0 outside them).
+// 0..map_height - 1; 0 outside them, for a layer the map does not hold and for a NULL map.
 SKR_API int32_t skr_tilemap_cell(const skr_tilemap *map, int layer, int x, int y);
 
-// Stores value at cell (x, y) of a layer the map holds (asserted; nothing is stored outside it);
-// a negative value makes the cell follow an animation.
+// Stores value at cell (x, y) of a layer the map holds; nothing is stored outside it, in a layer
+// the map does not hold or for a NULL map. A negative value makes the cell follow an animation.
 SKR_API void skr_tilemap_set_cell(skr_tilemap *map, int layer, int x, int y, int32_t value);
 
 // The block shown at cell (x, y) of a layer, as skr_tilemap_block_of resolves its value; NULL
-// outside the layer.
+// outside the layer and for a NULL map.
 SKR_API const skr_block *skr_tilemap_block_at(const skr_tilemap *map, int layer, int x, int y);
 
 // The RGBA8 pixels of graphic g (block_width x block_height, top row first); NULL when the map
-// holds no such graphic.
+// holds no such graphic, and for a NULL map.
 SKR_API const uint8_t *skr_tilemap_graphic(const skr_tilemap *map, int g);
 
 // Puts every animation back on its starting frame, phase and countdown: bounces on their starting
 // phase, a finished SKR_ANIM_ONCE back to SKR_ANIM_ONCE, SKR_ANIM_LOOP_BACKWARD and
-// SKR_ANIM_PINGPONG_DOWN on their last frame, the others on their first.
+// SKR_ANIM_PINGPONG_DOWN on their last frame, the others on their first. Nothing for NULL.
 SKR_API void skr_tilemap_restart_anims(skr_tilemap *map);
 
 // Advances every animation by one tick: each changes frame every delay + 1 ticks, by its mode; a
-// bounce over A, B, C shows A, B, C, B, A, B, ... .
+// bounce over A, B, C shows A, B, C, B, A, B, ... . Whatever values the caller stored, a step
+// never overflows: frames step in 32-bit two's complement (after INT32_MAX comes INT32_MIN), and
+// a countdown at 0 or below changes frame at once. Nothing for NULL.
 SKR_API void skr_tilemap_step_anims(skr_tilemap *map);
 
 #ifdef __cplusplus

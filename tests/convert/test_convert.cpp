@@ -34,8 +34,8 @@
 #include <stb_image_write.h> // Required for: stbi_write_png_to_func, stbi_write_jpg_to_func
 #include <string>            // Required for: std::string
 #include <sys/stat.h>        // Required for: mkdir, stat, lstat, chmod, umask
-#include <unistd.h>          // Required for: mkdtemp, symlink, getcwd, chdir
-#include <vector>            // Required for: std::vector
+#include <unistd.h> // Required for: mkdtemp, symlink, lchown, chown, getcwd, chdir, geteuid
+#include <vector>   // Required for: std::vector
 
 namespace {
 
@@ -692,38 +692,78 @@ TEST_F(ConvertTest, MeshPartsGltfCannotHoldAreLeftOutAndSaid) {
     EXPECT_EQ(r.err, p + "object \"kept\": 2 of 3 faces name a vertex past its 4: left out\n" + p +
                          "object \"kept\": 2 mapping pairs for 4 vertices: left out\n" + p +
                          "object \"bare\" has 1 vertices and 0 faces: left out\n" + p +
-                         "4 vertices have a normal that is not a number (a face at them has no "
-                         "area or a corner past the vertex list, or no face uses them): given "
-                         "(0, 0, 1)\n");
+                         "1 vertices have a normal that is not a number, given (0, 0, 1): 1 used "
+                         "by no face\n");
     const std::string gltf = out + "/parts.gltf";
     ASSERT_EQ(convert({in, gltf}).status, 0);
     EXPECT_EQ(validator_report(*this, {glb, gltf}), "");
     expect_read_back(glb, mesh.get(), {"kept", "caf\xc3\xa9 \"quoted\" \\"});
 }
 
-// A position or mapping pair that is not a finite number has no place in glTF.
-TEST_F(ConvertTest, MeshesWithValuesThatAreNoNumbersAreRefused) {
+// A position or mapping pair that is not a finite number has no place in glTF: it refuses the
+// mesh where the asset would hold it, and nowhere else (an object without faces, mapping pairs
+// that are not one per vertex, are left out whatever they hold).
+TEST_F(ConvertTest, ValuesThatAreNoNumbersRefuseOnlyWhatWouldBeWritten) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Vec3> good = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     const struct {
         const char *name;
-        std::vector<Vec3> vertices;
-        std::vector<Uv> uvs;
-        const char *why;
+        Bytes objects;
+        const char *why; // null: converted
     } cases[] = {
-        {"nan_position", {{0, 0, 0}, {1, nan, 0}, {0, 1, 0}}, {}, "vertex 1 is not a finite"},
-        {"infinite_position", {{0, 0, -inf}, {1, 0, 0}, {0, 1, 0}}, {}, "vertex 0 is not a finite"},
-        {"infinite_uv",
-         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
-         {{0, 0}, {0, 0}, {inf, 0}},
+        {"nan_position", mesh_object("o", {{0, 0, 0}, {1, nan, 0}, {0, 1, 0}}, {{0, 1, 2}}, {}),
+         "vertex 1 is not a finite"},
+        {"infinite_position",
+         mesh_object("o", {{0, 0, -inf}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {}),
+         "vertex 0 is not a finite"},
+        {"unused_infinite_position",
+         mesh_object("o", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {inf, 0, 0}}, {{0, 1, 2}}, {}),
+         "vertex 3 is not a finite"},
+        {"infinite_uv", mesh_object("o", good, {{0, 1, 2}}, {{0, 0}, {0, 0}, {inf, 0}}),
          "mapping pair 2 is not a finite"},
+        {"nan_in_an_object_without_faces",
+         cat({mesh_object("o", good, {{0, 1, 2}}, {}),
+              object_chunk("bare", trimesh_chunk(vertices_chunk({{nan, 0, 0}})))}),
+         nullptr},
+        {"nan_in_faces_past_the_list",
+         cat({mesh_object("o", good, {{0, 1, 2}}, {}),
+              mesh_object("past", {{nan, 0, 0}}, {{0, 1, 2}}, {})}),
+         nullptr},
+        {"nan_in_mapping_pairs_left_out", mesh_object("o", good, {{0, 1, 2}}, {{nan, 0}}), nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string in = file(std::string(c.name) + ".3ds",
-                                    scene(mesh_object("o", c.vertices, {{0, 1, 2}}, c.uvs)));
-        expect_refused(convert({in, out + "/o.glb"}), in, c.why);
+        const std::string in = file(std::string(c.name) + ".3ds", scene(c.objects));
+        const std::string glb = out + "/" + c.name + ".glb";
+        const Outcome r = convert({in, glb});
+        if (c.why != nullptr) {
+            expect_refused(r, in, c.why);
+            continue;
+        }
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(": left out"), std::string::npos) << r.err;
+        EXPECT_EQ(validator_report(*this, {glb}), "");
+        std::remove(glb.c_str());
     }
+}
+
+// A vertex normal that is not a number is given (0, 0, 1), and the line says why, by cause: a
+// vertex no face uses, one only faces without a normal use, one where two faces back to back
+// cancel out.
+TEST_F(ConvertTest, NormalsGivenAreSaidWithTheirCause) {
+    const std::vector<Vec3> vs = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 2, 2}, {3, 3, 3}, {9, 9, 9}};
+    const std::string in =
+        file("causes.3ds", scene(mesh_object("o", vs, {{0, 1, 2}, {0, 2, 1}, {3, 3, 4}}, {})));
+    const std::string glb = out + "/causes.glb";
+    const Outcome r = convert({in, glb});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "skerrow-convert: " + in +
+                         ": 6 vertices have a normal that is not a number, given (0, 0, 1): 1 "
+                         "used by no face, 2 used only by faces without a normal (no area, or a "
+                         "corner past the vertex list), 3 whose faces' normals cancel out (faces "
+                         "back to back)\n");
+    EXPECT_EQ(validator_report(*this, {glb}), "");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1180,6 +1220,233 @@ TEST_F(ConvertTest, WritesReplaceFilesAndFollowLinks) {
     EXPECT_NE(read_text(elsewhere + "/real.tmx").find("source=\"real.png\""), std::string::npos);
     EXPECT_EQ(names_in(out), (std::vector<std::string>{"Upper.TMX", "Upper.png", "link.glb",
                                                        "linked.tmx", "old.glb"}));
+}
+
+// Another user, for links and files a test gives away (as root only).
+constexpr int OTHER_USER = 12345;
+
+// Through a link of the user's own the output is made where it leads, and the link stays; a link
+// another user could have aimed is refused, and so is a tileset image's name that leads to the
+// map itself (one file cannot be both).
+TEST_F(ConvertTest, LinksLeadTheOutputsOrAreRefused) {
+    const std::string elsewhere = dir + "/elsewhere";
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    const bool root = geteuid() == 0;
+    const struct {
+        const char *what;
+        std::string link, to;
+        bool others;
+        std::string out; // what the converter is given; the link when empty
+        const char *refused;
+        std::string made; // where the output is made when it is not refused
+    } cases[] = {
+        {"the user's link to no file", out + "/new.glb", "../elsewhere/made.glb", false, "",
+         nullptr, elsewhere + "/made.glb"},
+        {"another user's link to no file", out + "/theirs.glb", elsewhere + "/aimed.glb", true, "",
+         "a symbolic link of another user that leads to no file: nothing written", ""},
+        {"an image name that is a link to the map", out + "/m.png", "m.tmx", false, out + "/m.tmx",
+         "is the map itself: nothing written", ""},
+        {"an image name that leads to where the map will be", out + "/n.png", "../out/n.tmx", false,
+         out + "/n.tmx", "is the map itself: nothing written", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.others && !root) {
+            std::printf("not root: a link cannot be given to another user\n");
+            continue;
+        }
+        ASSERT_EQ(symlink(c.to.c_str(), c.link.c_str()), 0);
+        if (c.others) {
+            ASSERT_EQ(lchown(c.link.c_str(), OTHER_USER, OTHER_USER), 0);
+        }
+        const std::string target = c.out.empty() ? c.link : c.out;
+        const std::vector<std::string> before = names_in(out);
+        const Outcome r = convert({c.out.empty() ? SAMPLE_MESH : SAMPLE_MAP, target});
+        struct stat st;
+        EXPECT_EQ(lstat(c.link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
+        if (c.refused != nullptr) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "skerrow-convert: " + c.link + ": " + c.refused + "\n");
+            EXPECT_EQ(names_in(out), before);
+            EXPECT_EQ(names_in(elsewhere), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(read_text(c.made).substr(0, 4), "glTF");
+            std::remove(c.made.c_str());
+        }
+    }
+}
+
+// A map whose file cannot be replaced leaves its tileset image as it was too, though the image
+// could have been: in a sticky folder anyone may write to, where the map is another user's (the
+// converter run as a user, who may replace only what is theirs there), and where the map's name
+// is a mount point (the image is put in place, then put back).
+TEST_F(ConvertTest, OutputsArePutInPlaceAllOrNone) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can give files away and mount";
+    }
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    const std::string shared = dir + "/shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string source = dir + "/source";
+    ASSERT_TRUE(write_file(source, Bytes{'m', 'o', 'u', 'n', 't'}));
+    const struct {
+        const char *what;
+        std::string folder;
+        bool mount;
+        const char *why;
+    } cases[] = {
+        {"another user's map in a shared folder", shared, false, "Operation not permitted"},
+        {"a map that is a mount point", out, true, "Device or resource busy"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string image = c.folder + "/islands.png", map = c.folder + "/islands.tmx";
+        ASSERT_TRUE(write_file(image, Bytes{'o', 'l', 'd'}));
+        ASSERT_TRUE(write_file(map, Bytes{'o', 'l', 'd'}));
+        std::vector<std::string> args = {CONVERT_PATH, SAMPLE_MAP, map};
+        if (!c.mount) {
+            // The image is the user's, the map root's.
+            ASSERT_EQ(chown(image.c_str(), OTHER_USER, OTHER_USER), 0);
+            args.insert(args.begin(),
+                        {"--reuid=" + std::to_string(OTHER_USER),
+                         "--regid=" + std::to_string(OTHER_USER), "--clear-groups", "--"});
+        } else if (std::system(
+                       ("mount --bind '" + source + "' '" + map + "' 2>/dev/null").c_str()) != 0) {
+            std::printf("no bind mount could be made: the mount point is not tried\n");
+            continue;
+        } else {
+            args.erase(args.begin());
+        }
+        const Outcome r = c.mount ? convert(args) : run("/usr/bin/setpriv", args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "skerrow-convert: cannot write " + map + ": " + c.why + "\n");
+        EXPECT_EQ(read_text(image), "old");
+        EXPECT_EQ(read_text(map), c.mount ? "mount" : "old");
+        if (c.mount) {
+            EXPECT_EQ(std::system(("umount '" + map + "'").c_str()), 0);
+        }
+        EXPECT_EQ(names_in(c.folder), (std::vector<std::string>{"islands.png", "islands.tmx"}));
+    }
+}
+
+// A stop signal while the files are written leaves the old files as they were and no temporary
+// file, and ends the converter as the signal does (strace sends it at the first flush of a
+// written file); a file past the size limit is a failed write like any other.
+TEST_F(ConvertTest, StopSignalsLeaveTheOldFilesAndNoTemporaryOne) {
+    for (const char *name : {"islands.png", "islands.tmx"}) {
+        ASSERT_TRUE(write_file(out + "/" + name, Bytes{'o', 'l', 'd'}));
+    }
+    const std::vector<std::string> old = {"islands.png", "islands.tmx"};
+    for (const StopSignal &sig : STOP_SIGNALS) {
+        SCOPED_TRACE(sig.name);
+        const Outcome r = run_stopped_while_writing(
+            CONVERT_PATH, {SAMPLE_MAP, out + "/islands.tmx"}, dir, sig.name);
+        EXPECT_EQ(r.status, 128 + sig.number) << r.err;
+        EXPECT_EQ(names_in(out), old);
+        EXPECT_EQ(read_text(out + "/islands.png"), "old");
+        EXPECT_EQ(read_text(out + "/islands.tmx"), "old");
+    }
+    const Outcome r =
+        run_with_small_file_limit(CONVERT_PATH, {SAMPLE_MAP, out + "/islands.tmx"}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "skerrow-convert: cannot write " + out + "/islands.png: File too large\n");
+    EXPECT_EQ(names_in(out), old);
+}
+
+// Memory running out is said in one line, with status 1 and nothing written: a map of a few
+// bytes whose tile is 4000 pixels square needs a tileset image of 64 MB.
+TEST_F(ConvertTest, MemoryRunningOutIsOneLine) {
+    if (!child_memory_limit_supported()) {
+        GTEST_SKIP() << "no memory limit can be set on this build";
+    }
+    FmpWriter w;
+    FmpHeader h;
+    h.block_width = 4000;
+    h.block_height = 4000;
+    w.chunk("MPHD", w.header(h));
+    w.chunk("BODY", w.cells({0}));
+    const std::string in = file("large_tile.fmp", w.image());
+    const Outcome r = run("/usr/bin/prlimit", {"--as=" + std::to_string(40 << 20), "--",
+                                               CONVERT_PATH, in, out + "/large.tmx"});
+    expect_refused(r, in, "out of memory");
+}
+
+// Names up to the file system's limit are written: the temporary files' names are cut to fit
+// beside them. One past the limit is the system's refusal.
+TEST_F(ConvertTest, NamesUpToTheLimitAreWritten) {
+    const std::string longest(251, 'm');
+    const Outcome mesh = convert({SAMPLE_MESH, out + "/" + longest + ".glb"});
+    EXPECT_EQ(mesh.status, 0) << mesh.err;
+    const Outcome map = convert({SAMPLE_MAP, out + "/" + longest + ".tmx"});
+    EXPECT_EQ(map.status, 0) << map.err;
+    EXPECT_EQ(names_in(out),
+              (std::vector<std::string>{longest + ".glb", longest + ".png", longest + ".tmx"}));
+    const std::string too_long = out + "/" + std::string(252, 'm') + ".glb";
+    const Outcome r = convert({SAMPLE_MESH, too_long});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "skerrow-convert: cannot write " + too_long + ": File name too long\n");
+}
+
+// A map named with a colon ("level:1.tmx") names its image so that Tiled finds it beside the map,
+// not as a URL of the scheme "level": Tiled draws it as it draws the same map of a plain name.
+TEST_F(ConvertTest, ImageNamesThatCouldReadAsUrlsAreFoundByTiled) {
+    const std::string colon = out + "/level:1.tmx", plain = out + "/level1.tmx";
+    ASSERT_EQ(convert({SAMPLE_MAP, colon}).status, 0);
+    ASSERT_EQ(convert({SAMPLE_MAP, plain}).status, 0);
+    EXPECT_NE(read_text(colon).find("source=\"./level:1.png\""), std::string::npos);
+    Picture pictures[2];
+    int i = 0;
+    for (const std::string &tmx : {colon, plain}) {
+        const std::string png = dir + "/drawn" + std::to_string(i) + ".png";
+        const Outcome r = run("tmxrasterizer", {"--no-smoothing", tmx, png});
+        ASSERT_EQ(r.status, 0) << r.err;
+        pictures[i++] = load_png(png, 4);
+    }
+    ASSERT_GT(pictures[0].width, 0);
+    EXPECT_EQ(pictures[0].px, pictures[1].px);
+}
+
+// Block records 0 bytes apart are all the bytes of record 0: a map of a hundred bytes that claims
+// 65535 of them makes a TMX of its own size, with one block tile, and says so.
+TEST_F(ConvertTest, RecordsThatHoldNoBytesOfTheirOwnAreWrittenOnce) {
+    FmpWriter w;
+    FmpHeader h;
+    h.block_count = 65535;
+    h.block_record_size = 0;
+    w.chunk("MPHD", w.header(h));
+    FmpBlock block;
+    block.extra1 = 7;
+    w.chunk("BKDT", w.blocks({block}, 3));
+    w.chunk("BODY", w.cells({fmp_block_cell(1000)}));
+    const std::string in = file("shared_records.fmp", w.image());
+    skr_error error;
+    MapPtr map(skr_tilemap_load(in.c_str(), &error));
+    ASSERT_NE(map, nullptr) << error.message;
+    ASSERT_EQ(map->blocks[1000].extra1, 7);
+
+    const std::string tmx = out + "/shared.tmx";
+    const Outcome r = convert({in, tmx});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(": block records 1 to 65534 lie 0 bytes apart, each the bytes of record "
+                         "0: only record 0's tile is written, and their cells name it\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_LT(read_text(tmx).size(), 8192u);
+    // Tiled reads the cell's block as record 0's tile, whose values are record 1000's.
+    const std::string json = out + "/shared.json";
+    ASSERT_EQ(run("tiled", {"--export-map", "json", tmx, json}).status, 0);
+    const Outcome read =
+        run("node", {std::string(SKERROW_SOURCE_DIR) + "/tests/convert/tiled_facts.mjs", json});
+    ASSERT_EQ(read.status, 0) << read.err;
+    std::map<std::string, std::string> f = facts_of(read.out);
+    EXPECT_EQ(f["tile.blocks.0.extra1"], "7");
+    EXPECT_EQ(f.count("tile.blocks.1.extra1"), 0u);
+    const std::vector<long long> cell = numbers_in(f["layer.layer 0/blocks.data"]);
+    ASSERT_EQ(cell.size(), 1u);
+    EXPECT_EQ(cell[0], std::stoll(f["tileset.blocks.firstgid"]));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -187,7 +187,41 @@ TEST(CoreMesh, WrittenObjectsHoldTheirListsValueByValue) {
     expect_vec(t.face_normals[0], 0, 0, -1);
     EXPECT_TRUE(std::isnan(t.face_normals[1].x)) << "a corner past the vertices";
     expect_vec(t.vertex_normals[2], 0, 0, -1);
-    EXPECT_TRUE(std::isnan(t.vertex_normals[0].x)) << "the sum of its faces' normals";
+    expect_vec(t.vertex_normals[0], 0, 0, -1);
+}
+
+// A vertex's normal is not a number only where the header says: no face with a normal uses it,
+// or the normals of the faces at it cancel out. A face without a normal beside good ones leaves
+// the vertices they share theirs.
+TEST(CoreMesh, VertexNormalsAreNotNumbersOnlyWhereNoFaceGivesOne) {
+    const std::vector<Vec3> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 5, 5}};
+    const struct {
+        const char *what;
+        std::vector<MeshFace> faces;
+        std::vector<bool> has_normal; // per vertex
+    } cases[] = {
+        {"a line beside a good face", {{0, 1, 2}, {0, 2, 2}}, {true, true, true, false, false}},
+        {"a corner past the list beside a good face",
+         {{0, 1, 3}, {3, 1, 9}},
+         {true, true, false, true, false}},
+        {"only faces without a normal",
+         {{0, 0, 1}, {2, 3, 40}},
+         {false, false, false, false, false}},
+        {"two faces back to back",
+         {{0, 1, 2}, {0, 2, 1}, {0, 2, 3}},
+         {true, false, true, true, false}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = scene(mesh_object("o", square, c.faces, {}));
+        skr_error error;
+        MeshPtr mesh(skr_mesh_load_memory(file.data(), file.size(), &error));
+        ASSERT_NE(mesh, nullptr) << error.message;
+        const skr_mesh_object &o = mesh->objects[0];
+        for (size_t v = 0; v < square.size(); v++) {
+            EXPECT_EQ(!std::isnan(o.vertex_normals[v].x), c.has_normal[v]) << "vertex " << v;
+        }
+    }
 }
 
 // A mesh of a million faces: sixteen flat grids, each its own object of 62,500 faces.
@@ -802,6 +836,60 @@ TEST(CoreMap, FileThatShrinksWhileReadIsRefused) {
     EXPECT_EQ(map.layers[0], nullptr);
     EXPECT_EQ(file.bytes, nullptr) << "the file is closed";
     std::remove(path.c_str());
+}
+
+// Bytes this process has read through read() and pread() so far, as the kernel counts them; -1
+// where it does not say.
+long long bytes_read_so_far() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
+// A file of 8 GiB that is no file of the reader's format is refused from its first bytes: a
+// sparse file, so the disk holds none of it, and the kernel's count of the bytes the load read.
+TEST(Cores, LargeFilesOfAnotherFormatAreRefusedUnread) {
+    if (bytes_read_so_far() < 0) {
+        GTEST_SKIP() << "the kernel counts no bytes read here";
+    }
+    constexpr long long SIZE = 8LL << 30;
+    const struct {
+        const char *name;
+        std::function<int(const char *, skr_error *)> load;
+        const char *message;
+    } cases[] = {
+        {"large.3ds",
+         [](const char *path, skr_error *e) {
+             MeshPtr mesh(skr_mesh_load(path, e));
+             return mesh == nullptr ? e->code : SKR_OK;
+         },
+         "not a 3DS file: no main chunk at byte 0"},
+        {"large.fmp",
+         [](const char *path, skr_error *e) {
+             MapPtr map(skr_tilemap_load(path, e));
+             return map == nullptr ? e->code : SKR_OK;
+         },
+         "not an FMP file: no FORM at byte 0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = temp_path(c.name);
+        ASSERT_TRUE(write_file(path, {'N', 'O', 'T', '3', 'D', 'S'}));
+        ASSERT_EQ(truncate(path.c_str(), SIZE), 0);
+        skr_error error;
+        const long long before = bytes_read_so_far();
+        EXPECT_EQ(c.load(path.c_str(), &error), SKR_ERR_FORMAT);
+        const long long read = bytes_read_so_far() - before;
+        std::remove(path.c_str());
+        EXPECT_STREQ(error.message, c.message);
+        EXPECT_LT(read, 4096) << "bytes read of the file's " << SIZE;
+    }
 }
 
 // ---- Silence ----

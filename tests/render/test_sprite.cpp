@@ -366,6 +366,109 @@ TEST_F(SpriteTest, InvisibleSpriteTouchesNoGlState) {
 }
 
 // ----------------------------------------------------------------------------------------------
+// Sprites wholly outside the picture: left out, with GL's agreement that they draw nothing.
+// ----------------------------------------------------------------------------------------------
+
+struct OutsideCase {
+    const char *name;
+    Quad quad;
+    float angle;
+    bool outside; // sprite_outside_picture's answer
+    bool drawn;   // GL lights pixels of the picture with it
+};
+
+class SpriteOutsideTest : public SpriteTest, public testing::WithParamInterface<OutsideCase> {};
+
+TEST_P(SpriteOutsideTest, OnlyWhatCannotReachThePictureIsOutside) {
+    const OutsideCase &c = GetParam();
+    Sprite s = make_sprite(1.0f);
+    s.angle = c.angle;
+    EXPECT_EQ(sprite_outside_picture(&s, c.quad.x, c.quad.y, c.quad.w, c.quad.h, c.quad.scale),
+              c.outside);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    begin_2d();
+    draw_sprite(&s, 0, c.quad.x, c.quad.y, c.quad.w, c.quad.h, c.quad.scale, 0.0);
+    end_2d();
+    std::vector<unsigned char> rgba(640 * 480 * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    int lit = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        lit += rgba[i] > 128;
+    }
+    EXPECT_EQ(lit > 0, c.drawn) << lit << " pixels lit";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, SpriteOutsideTest,
+    testing::Values(
+        // A 60 x 60 planet's ring around each edge: its quad reaches 30 pixels from the centre.
+        OutsideCase{"two_pixels_above", {320, 512, 60, 60, 1}, 0, true, false},
+        OutsideCase{"on_the_top_edge", {320, 510, 60, 60, 1}, 0, false, false},
+        OutsideCase{"a_row_over_the_top_edge", {320, 509, 60, 60, 1}, 0, false, true},
+        OutsideCase{"two_pixels_below", {320, -32, 60, 60, 1}, 0, true, false},
+        OutsideCase{"a_row_over_the_bottom_edge", {320, -29, 60, 60, 1}, 0, false, true},
+        OutsideCase{"two_pixels_left", {-32, 240, 60, 60, 1}, 0, true, false},
+        OutsideCase{"a_column_over_the_left_edge", {-29, 240, 60, 60, 1}, 0, false, true},
+        OutsideCase{"two_pixels_right", {672, 240, 60, 60, 1}, 0, true, false},
+        OutsideCase{"a_column_over_the_right_edge", {669, 240, 60, 60, 1}, 0, false, true},
+        OutsideCase{"beyond_a_corner", {-32, -32, 60, 60, 1}, 0, true, false},
+        OutsideCase{"far_above", {320, 60000, 60, 60, 1}, 0, true, false},
+        // Odd sizes lose a pixel, as the quad does.
+        OutsideCase{"odd_side_cut", {320, 511.2f, 61, 61, 1}, 0, true, false},
+        // Turned, the square's corner reaches past half its side.
+        OutsideCase{"turned_corner_reaches_in", {320, 515, 60, 60, 1}, 45, false, true},
+        OutsideCase{"turned_clear", {320, 525, 60, 60, 1}, 45, true, false},
+        OutsideCase{"scaled_reaches_in", {320, 539, 60, 60, 2}, 0, false, true},
+        OutsideCase{"scaled_clear", {320, 542, 60, 60, 2}, 0, true, false},
+        OutsideCase{"mirrored_reaches_in", {320, 539, 60, 60, -2}, 0, false, true},
+        OutsideCase{"covering_the_picture", {320, 240, 2000, 2000, 1}, 0, false, true},
+        OutsideCase{"inside", {320, 240, 60, 60, 1}, 0, false, true}),
+    [](const testing::TestParamInfo<OutsideCase> &i) { return std::string(i.param.name); });
+
+// A sprite left out touches no GL state, and its fade goes on frame by frame as if drawn; with
+// the skip off it is handed to GL like any other.
+TEST_F(SpriteTest, SpriteLeftOutFadesAsIfDrawn) {
+    const Quad above = {320, 600, 60, 60, 1};
+    for (const int visible : {1, 0}) {
+        SCOPED_TRACE(visible);
+        Sprite left_out = make_sprite(0.0f);
+        left_out.visible = visible;
+        left_out.fade_speed = 1.5f;
+        Sprite drawn = left_out;
+        begin_2d();
+        for (int frame = 1; frame <= 4; frame++) {
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
+            draw_sprite_if_seen(&left_out, 1, above.x, above.y, above.w, above.h, above.scale,
+                                0.25);
+            GLint bound = -1;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            EXPECT_EQ(bound, 0);
+            GLfloat colour[4];
+            glGetFloatv(GL_CURRENT_COLOR, colour);
+            EXPECT_FLOAT_EQ(colour[0], 0.1f);
+            draw_sprite(&drawn, 1, above.x, above.y, above.w, above.h, above.scale, 0.25);
+            EXPECT_EQ(std::memcmp(&left_out, &drawn, sizeof(Sprite)), 0) << "frame " << frame;
+        }
+        end_2d();
+    }
+
+    sprite_set_skip_unseen(false);
+    Sprite s = make_sprite(1.0f);
+    begin_2d();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    draw_sprite_if_seen(&s, 1, above.x, above.y, above.w, above.h, above.scale, 0.0);
+    end_2d();
+    sprite_set_skip_unseen(true);
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(WHITE));
+}
+
+// ----------------------------------------------------------------------------------------------
 // Blending: switched on only by blend 1, off after every drawn sprite.
 // ----------------------------------------------------------------------------------------------
 

@@ -516,6 +516,41 @@ TEST_F(BestTest, StoreComparesWithWhatTheFileHoldsNow) {
     }
 }
 
+// The page hands this copy another copy's stored best as a file of its own: the higher of the
+// two becomes the best and is stored; a lower or damaged one changes nothing.
+TEST_F(BestTest, TakenFileRaisesTheBestOnly) {
+    struct Case {
+        const char *name;
+        const char *other; // the other copy's file
+        double best;       // this copy's best, and what its file holds, afterwards
+    };
+    const Case cases[] = {
+        {"higher", "283.3\n", 283.3},        {"lower", "75.9\n", 100.0},
+        {"the same", "100.0\n", 100.0},      {"truncated", "283.3", 100.0},
+        {"not a figure", "<html>\n", 100.0}, {"beyond the column", "99999999.0\n", 100.0},
+    };
+    const std::string other = dir + "/other";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BestPlace place = place_here();
+        std::filesystem::remove_all(place.folder);
+        best_load();
+        play_run({100.0f});
+        write_text(other, c.other);
+        testing::internal::CaptureStderr();
+        best_take_file(other.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_DOUBLE_EQ(best_value(), c.best);
+        const char *why = "";
+        double value = 0.0;
+        ASSERT_EQ(best_read_file(place.file, &value, &why), BEST_READ_OK) << why;
+        EXPECT_DOUBLE_EQ(value, c.best);
+    }
+    // A missing file is nothing to take.
+    best_take_file((dir + "/none").c_str());
+    EXPECT_DOUBLE_EQ(best_value(), 100.0);
+}
+
 TEST_F(BestTest, StoreReplacesOnlyWhatItCouldRead) {
     const BestPlace place = place_here();
     const struct {

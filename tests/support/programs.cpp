@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>     // Required for: kill, SIGKILL
+#include <csignal>     // Required for: kill, SIGKILL, SIGTERM, SIGINT, SIGHUP
 #include <fcntl.h>     // Required for: open
 #include <stb_image.h> // Required for: stbi_load
 #include <sys/wait.h>  // Required for: waitpid
@@ -47,6 +47,29 @@ Outcome run_program(const std::string &program, const std::vector<std::string> &
     r.out = read_text(out);
     r.err = read_text(err);
     return r;
+}
+
+const StopSignal STOP_SIGNALS[3] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+
+Outcome run_stopped_while_writing(const std::string &program, const std::vector<std::string> &args,
+                                  const std::string &folder, const char *signal_name) {
+    std::vector<std::string> traced = {
+        "-f",   "-qq",
+        "-o",   "/dev/null",
+        "-E",   "ASAN_OPTIONS=detect_leaks=0",
+        "-e",   "trace=fsync",
+        "-e",   std::string("inject=fsync:signal=") + signal_name + ":when=1",
+        program};
+    traced.insert(traced.end(), args.begin(), args.end());
+    return run_program("/usr/bin/strace", traced, folder);
+}
+
+Outcome run_with_small_file_limit(const std::string &program, const std::vector<std::string> &args,
+                                  const std::string &folder) {
+    // bash's ulimit counts kilobytes.
+    std::vector<std::string> limited = {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", program};
+    limited.insert(limited.end(), args.begin(), args.end());
+    return run_program("/bin/bash", limited, folder);
 }
 
 Picture load_png(const std::string &path, int channels) {

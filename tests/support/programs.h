@@ -20,6 +20,23 @@ constexpr int PROGRAM_DEADLINE_MS = 60000;
 Outcome run_program(const std::string &program, const std::vector<std::string> &args,
                     const std::string &folder, int deadline_ms = PROGRAM_DEADLINE_MS);
 
+// The signals that stop a program, by name and number.
+struct StopSignal {
+    const char *name;
+    int number;
+};
+extern const StopSignal STOP_SIGNALS[3];
+
+// Runs program as run_program does, under strace, which sends it the signal named at its first
+// fsync: while it writes, once a file is whole and before it is put in place. A sanitizer build's
+// leak check is left out, as it cannot run under ptrace.
+Outcome run_stopped_while_writing(const std::string &program, const std::vector<std::string> &args,
+                                  const std::string &folder, const char *signal_name);
+
+// Runs program as run_program does, with files limited to 1 KiB: a larger write fails.
+Outcome run_with_small_file_limit(const std::string &program, const std::vector<std::string> &args,
+                                  const std::string &folder);
+
 // A picture read from a PNG file: channels bytes a pixel, top row first.
 struct Picture {
     int width = 0, height = 0, channels = 3;

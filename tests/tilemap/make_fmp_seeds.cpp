@@ -142,6 +142,8 @@ int main(int argc, char **argv) {
         {"claimed-layer.fmp", fmp_claimed_layer()},
         {"claimed-blocks.fmp", fmp_claimed_blocks()},
         {"claimed-form.fmp", fmp_claimed_form()},
+        // A FORM of size 0, holding no FMAP: loads from a file and from memory refuse it alike.
+        {"form-size-0.fmp", {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'F', 'M', 'A', 'P'}},
     };
     for (int depth : {8, 15, 16, 24, 32}) {
         for (bool little : {false, true}) {

@@ -598,9 +598,12 @@ bool parse_may_read(const Bytes &image) {
     if (image.size() < 4 || std::memcmp(image.data(), "FORM", 4) != 0) {
         return image.size() >= 4;
     }
+    if (image.size() < 8) {
+        return false;
+    }
     const uint64_t form =
         static_cast<uint64_t>(image[4]) << 24 | image[5] << 16 | image[6] << 8 | image[7];
-    return image.size() >= 8 && form + 8 <= image.size();
+    return form + 8 <= image.size();
 }
 
 // Every file the FMP reader refuses, with its code and the library's message, through the
@@ -630,8 +633,7 @@ TEST_F(TileMapRead, RefusalsAreTheSameThroughTheLibraryAndTheTileMap) {
         const char *name;
         Bytes image;
         int code;
-        std::string message;      // skr_tilemap_load_memory's
-        std::string file_message; // skr_tilemap_load's, where it says otherwise
+        std::string message; // skr_tilemap_load_memory's and skr_tilemap_load's
     };
     Bytes trailing = with([&](FmpWriter &w, FmpHeader &h) { header(w, h); });
     trailing.insert(trailing.end(), {'B', 'O', 'D'});
@@ -643,49 +645,51 @@ TEST_F(TileMapRead, RefusalsAreTheSameThroughTheLibraryAndTheTileMap) {
     not_form[0] = 'f';
     Bytes cut_form = header_and_body(false);
     cut_form.pop_back();
-    auto cut_claim = [&](const char *what) {
-        return "FMP: the FORM claims " + std::to_string(cut_form.size() + 1) + " bytes, the " +
-               what + " holds " + std::to_string(cut_form.size());
-    };
+    const std::string cut_claim = "FMP: the FORM claims " + std::to_string(cut_form.size() + 1) +
+                                  " bytes, the file holds " + std::to_string(cut_form.size());
+    const Bytes form_of_0 = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'F', 'M', 'A', 'P'};
     const Case cases[] = {
-        {"empty", {}, MAP_ERR_FORMAT, "not an FMP file: no FORM at byte 0", ""},
-        {"not FORM", not_form, MAP_ERR_FORMAT, "not an FMP file: no FORM at byte 0", ""},
-        {"not FMAP", not_fmap, MAP_ERR_FORMAT, "not an FMP file: no FMAP at byte 8", ""},
-        {"FORM size below 4", short_form, MAP_ERR_FORMAT, "not an FMP file: no FMAP at byte 8",
-         "FMP: the data ends inside the FORM header, at byte 11"},
-        {"FORM past the data", cut_form, MAP_ERR_FORMAT, cut_claim("data"), cut_claim("file")},
+        {"empty", {}, MAP_ERR_FORMAT, "not an FMP file: no FORM at byte 0"},
+        {"not FORM", not_form, MAP_ERR_FORMAT, "not an FMP file: no FORM at byte 0"},
+        {"not FMAP", not_fmap, MAP_ERR_FORMAT, "not an FMP file: no FMAP at byte 8"},
+        {"FORM size below 4", short_form, MAP_ERR_FORMAT, "not an FMP file: no FMAP at byte 8"},
+        {"FORM size 0", form_of_0, MAP_ERR_FORMAT, "not an FMP file: no FMAP at byte 8"},
+        {"FORM size cut short",
+         {'F', 'O', 'R', 'M', 0, 0},
+         MAP_ERR_FORMAT,
+         "FMP: the data ends inside the FORM header, at byte 6"},
+        {"FORM past the data", cut_form, MAP_ERR_FORMAT, cut_claim},
         {"FORM of almost 4 GB", fmp_claimed_form(), MAP_ERR_FORMAT,
-         "FMP: the FORM claims 4294967295 bytes, the data holds 12",
          "FMP: the FORM claims 4294967295 bytes, the file holds 12"},
         {"header first byte 1", with([&](FmpWriter &w, FmpHeader &h) {
              h.first_byte = 1;
              header(w, h);
          }),
          MAP_ERR_HEADER,
-         "FMP: the MPHD at byte 12 starts with 1, a kind of header the reader does not know", ""},
+         "FMP: the MPHD at byte 12 starts with 1, a kind of header the reader does not know"},
         {"one-byte header with first byte 255",
          with([&](FmpWriter &w, FmpHeader &) { w.chunk("MPHD", {255}); }), MAP_ERR_HEADER,
-         "FMP: the MPHD at byte 12 starts with 255, a kind of header the reader does not know", ""},
+         "FMP: the MPHD at byte 12 starts with 255, a kind of header the reader does not know"},
         {"empty header", with([&](FmpWriter &w, FmpHeader &) { w.chunk("MPHD", {}); }),
-         MAP_ERR_FORMAT, "FMP: an empty MPHD at byte 12", ""},
+         MAP_ERR_FORMAT, "FMP: an empty MPHD at byte 12"},
         {"header of 23 bytes", with([&](FmpWriter &w, FmpHeader &h) {
              Bytes b = w.header(h);
              b.pop_back();
              w.chunk("MPHD", b);
          }),
-         MAP_ERR_FORMAT, "FMP: the MPHD at byte 12 holds 23 bytes, fewer than 24", ""},
+         MAP_ERR_FORMAT, "FMP: the MPHD at byte 12 holds 23 bytes, fewer than 24"},
         {"second header", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              body(w, 4);
              h.map_width = 100;
              header(w, h);
          }),
-         MAP_ERR_FORMAT, "FMP: a second MPHD at byte 60", ""},
+         MAP_ERR_FORMAT, "FMP: a second MPHD at byte 60"},
         {"chunk past the FORM data", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              w.chunk("BODY", Bytes(8, 0), 9);
          }),
-         MAP_ERR_FORMAT, "FMP: chunk BODY at byte 44 holds 9 bytes, past the FORM data", ""},
+         MAP_ERR_FORMAT, "FMP: chunk BODY at byte 44 holds 9 bytes, past the FORM data"},
         {"unknown chunk past the FORM data, its tag not printable",
          with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
@@ -693,65 +697,62 @@ TEST_F(TileMapRead, RefusalsAreTheSameThroughTheLibraryAndTheTileMap) {
                      "D",
                      Bytes(8, 0), 0xFFFFFFF0);
          }),
-         MAP_ERR_FORMAT, "FMP: chunk AB?D at byte 44 holds 4294967280 bytes, past the FORM data",
-         ""},
+         MAP_ERR_FORMAT, "FMP: chunk AB?D at byte 44 holds 4294967280 bytes, past the FORM data"},
         {"chunk header past the FORM data", trailing, MAP_ERR_FORMAT,
-         "FMP: the chunk header at byte 44 runs past the FORM data", ""},
+         "FMP: the chunk header at byte 44 runs past the FORM data"},
         {"FORM size ends inside a chunk",
          [&] {
              FmpWriter w;
              header(w, FmpHeader{});
              return w.image(static_cast<int64_t>(w.chunks.size() + 4 - 2));
          }(),
-         MAP_ERR_FORMAT, "FMP: chunk MPHD at byte 12 holds 24 bytes, past the FORM data", ""},
+         MAP_ERR_FORMAT, "FMP: chunk MPHD at byte 12 holds 24 bytes, past the FORM data"},
         {"block records before the header", with([&](FmpWriter &w, FmpHeader &h) {
              w.chunk("BKDT", w.blocks({FmpBlock{}}, 3));
              header(w, h);
          }),
-         MAP_ERR_FORMAT, "FMP: the BKDT at byte 12 comes before any MPHD", ""},
+         MAP_ERR_FORMAT, "FMP: the BKDT at byte 12 comes before any MPHD"},
         {"graphics before the header", with([&](FmpWriter &w, FmpHeader &h) {
              w.chunk("BGFX", {1, 2, 3});
              header(w, h);
          }),
-         MAP_ERR_FORMAT, "FMP: the BGFX at byte 12 comes before any MPHD", ""},
+         MAP_ERR_FORMAT, "FMP: the BGFX at byte 12 comes before any MPHD"},
         {"BODY before the header", with([&](FmpWriter &w, FmpHeader &h) {
              body(w, 4);
              header(w, h);
          }),
-         MAP_ERR_FORMAT, "FMP: the BODY at byte 12 comes before any MPHD", ""},
+         MAP_ERR_FORMAT, "FMP: the BODY at byte 12 comes before any MPHD"},
         {"LYR2 before the header", with([&](FmpWriter &w, FmpHeader &h) {
              w.chunk("LYR2", Bytes(8, 0));
              header(w, h);
          }),
-         MAP_ERR_FORMAT, "FMP: the LYR2 at byte 12 comes before any MPHD", ""},
+         MAP_ERR_FORMAT, "FMP: the LYR2 at byte 12 comes before any MPHD"},
         {"block records past their chunk", with([&](FmpWriter &w, FmpHeader &h) {
              h.block_count = 2;
              h.block_record_size = 40;
              header(w, h);
              w.chunk("BKDT", Bytes(40 + 31, 0));
          }),
-         MAP_ERR_FORMAT, "FMP: BKDT holds 71 bytes, too few for 2 records 40 bytes apart", ""},
+         MAP_ERR_FORMAT, "FMP: BKDT holds 71 bytes, too few for 2 records 40 bytes apart"},
         {"graphic size 0 from the width", with([&](FmpWriter &w, FmpHeader &h) {
              h.block_width = 0;
              header(w, h);
              w.chunk("BKDT", Bytes(32, 0));
          }),
-         MAP_ERR_FORMAT, "FMP: BKDT at byte 44: graphics of 0 x 1 pixels at depth 24 take 0 bytes",
-         ""},
+         MAP_ERR_FORMAT, "FMP: BKDT at byte 44: graphics of 0 x 1 pixels at depth 24 take 0 bytes"},
         {"graphic size 0 from the depth", with([&](FmpWriter &w, FmpHeader &h) {
              h.block_depth = 6;
              header(w, h);
              w.chunk("BKDT", Bytes(32, 0));
          }),
-         MAP_ERR_FORMAT, "FMP: BKDT at byte 44: graphics of 1 x 1 pixels at depth 6 take 0 bytes",
-         ""},
+         MAP_ERR_FORMAT, "FMP: BKDT at byte 44: graphics of 1 x 1 pixels at depth 6 take 0 bytes"},
         {"pixels past their chunk", with([&](FmpWriter &w, FmpHeader &h) {
              h.block_width = 2;
              h.graphic_count = 2;
              header(w, h);
              w.chunk("BGFX", Bytes(2 * 2 * 3 - 1, 0));
          }),
-         MAP_ERR_FORMAT, "FMP: BGFX holds 11 bytes, too few for 2 graphics of 6 bytes", ""},
+         MAP_ERR_FORMAT, "FMP: BGFX holds 11 bytes, too few for 2 graphics of 6 bytes"},
         {"unconverted pixels past their chunk", with([&](FmpWriter &w, FmpHeader &h) {
              h.block_width = 2;
              h.block_depth = 12;
@@ -759,89 +760,87 @@ TEST_F(TileMapRead, RefusalsAreTheSameThroughTheLibraryAndTheTileMap) {
              header(w, h);
              w.chunk("BGFX", Bytes(2 * 2 * 1 - 1, 0));
          }),
-         MAP_ERR_FORMAT, "FMP: BGFX holds 3 bytes, too few for 2 graphics of 2 bytes", ""},
+         MAP_ERR_FORMAT, "FMP: BGFX holds 3 bytes, too few for 2 graphics of 2 bytes"},
         {"graphics of width 0", with([&](FmpWriter &w, FmpHeader &h) {
              h.block_width = 0;
              h.graphic_count = 3;
              header(w, h);
              w.chunk("BGFX", {});
          }),
-         MAP_ERR_FORMAT, "FMP: BGFX at byte 44: graphics of 0 x 1 pixels at depth 24 take 0 bytes",
-         ""},
+         MAP_ERR_FORMAT, "FMP: BGFX at byte 44: graphics of 0 x 1 pixels at depth 24 take 0 bytes"},
         {"graphics of a depth without bytes", with([&](FmpWriter &w, FmpHeader &h) {
              h.block_depth = 6;
              h.graphic_count = 3;
              header(w, h);
              w.chunk("BGFX", Bytes(12, 0));
          }),
-         MAP_ERR_FORMAT, "FMP: BGFX at byte 44: graphics of 1 x 1 pixels at depth 6 take 0 bytes",
-         ""},
+         MAP_ERR_FORMAT, "FMP: BGFX at byte 44: graphics of 1 x 1 pixels at depth 6 take 0 bytes"},
         {"8-bit graphics without a palette", with([&](FmpWriter &w, FmpHeader &h) {
              h.block_depth = 8;
              header(w, h);
              w.chunk("BGFX", {1});
          }),
-         MAP_ERR_FORMAT, "FMP: the 8-bit BGFX at byte 44 comes before any CMAP", ""},
+         MAP_ERR_FORMAT, "FMP: the 8-bit BGFX at byte 44 comes before any CMAP"},
         {"8-bit graphics before the palette", with([&](FmpWriter &w, FmpHeader &h) {
              h.block_depth = 8;
              header(w, h);
              w.chunk("BGFX", {1});
              w.chunk("CMAP", {1, 2, 3, 4, 5, 6});
          }),
-         MAP_ERR_FORMAT, "FMP: the 8-bit BGFX at byte 44 comes before any CMAP", ""},
+         MAP_ERR_FORMAT, "FMP: the 8-bit BGFX at byte 44 comes before any CMAP"},
         {"cells past their chunk", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              body(w, 3);
          }),
-         MAP_ERR_FORMAT, "FMP: BODY holds 3 of 4 cells", ""},
+         MAP_ERR_FORMAT, "FMP: BODY holds 3 of 4 cells"},
         {"LYR5 cells past their chunk", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              body(w, 4);
              w.chunk("LYR5", Bytes(7, 0));
          }),
-         MAP_ERR_FORMAT, "FMP: LYR5 holds 3 of 4 cells", ""},
+         MAP_ERR_FORMAT, "FMP: LYR5 holds 3 of 4 cells"},
         {"animations without a terminator", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              Bytes b = w.anims({1, 2}, {FmpAnim{ANIM_LOOP_FORWARD, 0, 0, 0, 0, 0, 2}});
              b[8] = 0;
              w.chunk("ANDT", b);
          }),
-         MAP_ERR_FORMAT, "FMP: the ANDT at byte 44 has no terminator structure", ""},
+         MAP_ERR_FORMAT, "FMP: the ANDT at byte 44 has no terminator structure"},
         {"animations shorter than a structure", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              w.chunk("ANDT", {255, 0, 0, 0, 0, 0, 0, 0});
          }),
-         MAP_ERR_FORMAT, "FMP: the ANDT at byte 44 has no terminator structure", ""},
+         MAP_ERR_FORMAT, "FMP: the ANDT at byte 44 has no terminator structure"},
         {"current frame past the list", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              andt(w, {ANIM_LOOP_FORWARD, 0, 0, 0, 3, 0, 3});
          }),
-         MAP_ERR_FORMAT, frames("0 to 3, now 3"), ""},
+         MAP_ERR_FORMAT, frames("0 to 3, now 3")},
         {"current frame before the list", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              andt(w, {ANIM_LOOP_FORWARD, 0, 0, 0, -1, 0, 3});
          }),
-         MAP_ERR_FORMAT, frames("0 to 3, now -1"), ""},
+         MAP_ERR_FORMAT, frames("0 to 3, now -1")},
         {"first frame past the list", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              andt(w, {ANIM_LOOP_FORWARD, 0, 0, 0, 0, 3, 3});
          }),
-         MAP_ERR_FORMAT, frames("3 to 3, now 0"), ""},
+         MAP_ERR_FORMAT, frames("3 to 3, now 0")},
         {"first frame before the list", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              andt(w, {ANIM_LOOP_FORWARD, 0, 0, 0, 0, -1, 3});
          }),
-         MAP_ERR_FORMAT, frames("-1 to 3, now 0"), ""},
+         MAP_ERR_FORMAT, frames("-1 to 3, now 0")},
         {"end past the list", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              andt(w, {ANIM_LOOP_FORWARD, 0, 0, 0, 0, 0, 4});
          }),
-         MAP_ERR_FORMAT, frames("0 to 4, now 0"), ""},
+         MAP_ERR_FORMAT, frames("0 to 4, now 0")},
         {"end before the list", with([&](FmpWriter &w, FmpHeader &h) {
              header(w, h);
              andt(w, {ANIM_LOOP_FORWARD, 0, 0, 0, 0, 0, -2});
          }),
-         MAP_ERR_FORMAT, frames("0 to -2, now 0"), ""},
+         MAP_ERR_FORMAT, frames("0 to -2, now 0")},
     };
     const std::string path = write_temp("refused.fmp", {});
     for (const Case &c : cases) {
@@ -858,7 +857,7 @@ TEST_F(TileMapRead, RefusalsAreTheSameThroughTheLibraryAndTheTileMap) {
         EXPECT_EQ(map, nullptr);
         skr_tilemap_free(map);
         EXPECT_EQ(error.code, c.code);
-        EXPECT_EQ(error.message, c.file_message.empty() ? c.message : c.file_message);
+        EXPECT_EQ(error.message, c.message);
 
         EXPECT_EQ(tilemap_load_file(path.c_str(), 100), -1);
         EXPECT_EQ(tile_map.error, c.code);

@@ -25,7 +25,7 @@
 #include <string>     // Required for: std::string
 #include <sys/stat.h> // Required for: mkdir, stat, lstat, chmod, umask
 #include <sys/wait.h> // Required for: waitpid
-#include <unistd.h>   // Required for: fork, mkdtemp, link, symlink, chdir
+#include <unistd.h>   // Required for: fork, mkdtemp, link, symlink, lchown, chdir, geteuid
 #include <vector>     // Required for: std::vector
 
 namespace {
@@ -856,6 +856,52 @@ TEST_F(ViewerTest, FailedPictureWritesLeaveTheOldPicture) {
     if (mounted) {
         EXPECT_EQ(std::system(("umount '" + full + "'").c_str()), 0);
     }
+}
+
+// A stop signal while --png writes leaves the old picture and no temporary file, and ends the
+// viewer as the signal does (strace sends it at the flush of the written file); a picture past
+// the file size limit is a failed write like any other.
+TEST_F(ViewerTest, StopSignalsDuringAPictureLeaveTheOldOne) {
+    const std::string out = dir + "/old.png";
+    ASSERT_TRUE(write_file(out, Bytes{'o', 'l', 'd'}));
+    // The programs' outputs are kept beside it.
+    const std::vector<std::string> before = {"old.png", "stderr", "stdout"};
+    for (const StopSignal &sig : STOP_SIGNALS) {
+        SCOPED_TRACE(sig.name);
+        const Outcome r =
+            run_stopped_while_writing(MAPVIEW_PATH, {"--png", out, SAMPLE_MAP}, dir, sig.name);
+        EXPECT_EQ(r.status, 128 + sig.number) << r.err;
+        EXPECT_EQ(read_text(out), "old");
+        EXPECT_EQ(names_in(dir), before);
+    }
+    const Outcome r = run_with_small_file_limit(MAPVIEW_PATH, {"--png", out, SAMPLE_MAP}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "skerrow-mapview: cannot write " + out + ": File too large\n");
+    EXPECT_EQ(read_text(out), "old");
+}
+
+// --png through a link of the user's own that leads to no file makes the picture where it leads,
+// and the link stays; through another user's, nothing is written.
+TEST_F(ViewerTest, PicturesThroughLinksToNoFile) {
+    const std::string made = dir + "/made.png", link_name = dir + "/link.png";
+    ASSERT_EQ(symlink("made.png", link_name.c_str()), 0);
+    const Outcome r = run(MAPVIEW_PATH, {"--png", link_name, "--size", "16x12", SAMPLE_MAP});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(load_png(made).width, 16);
+    struct stat st;
+    ASSERT_EQ(lstat(link_name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
+    if (geteuid() != 0) {
+        return;
+    }
+    const std::string theirs = dir + "/theirs.png";
+    ASSERT_EQ(symlink("aimed.png", theirs.c_str()), 0);
+    ASSERT_EQ(lchown(theirs.c_str(), 12345, 12345), 0);
+    const Outcome refused = run(MAPVIEW_PATH, {"--png", theirs, SAMPLE_MAP});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "skerrow-mapview: cannot write " + theirs +
+                               ": a symbolic link of another user that leads to no file\n");
+    EXPECT_EQ(inode_of(dir + "/aimed.png"), 0u);
 }
 
 // A regular file is replaced whole by a new one (a second name for the old file keeps the old

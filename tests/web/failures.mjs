@@ -1,15 +1,42 @@
 // Failures shown in the page as the desktop says them, once, with no alert boxes.
-//   no_data    skerrow.data missing from the server: the media folder cannot be found
-//   no_webgl   a browser without WebGL: the game window cannot be opened
-//   bad_venus  an image that is no TGA: its message, and the game plays on to the title
-//   bad_music  music that is no module: its message, and the title plays silent, asking for no
-//              click for music
+//   no_data        skerrow.data missing from the server: the media folder cannot be found
+//   truncated_data skerrow.data cut short: named, with how much of it came
+//   empty_data     skerrow.data served empty
+//   page_data      a web page served with 200 in skerrow.data's place
+//   missing_wasm   skerrow.wasm missing from the server: the game cannot load, said on the page
+//   damaged_wasm   skerrow.wasm of the right size with other bytes
+//   missing_js     skerrow.js missing from the server
+//   no_webgl       a browser without WebGL: the game window cannot be opened
+//   bad_venus      an image that is no TGA: its message, and the game plays on to the title
+//   bad_music      music that is no module: its message, and the title plays silent, asking for
+//                  no click for music
+import {readFileSync} from 'node:fs';
+import {join} from 'node:path';
+
 import * as lib from './lib.mjs';
 
 const failure = process.argv[2];
+const built = (name) => readFileSync(join(lib.webDir, name));
+const data = built('skerrow.data');
+const wasm = built('skerrow.wasm');
 const cases = {
     no_data: {missing: ['skerrow.data'],
-              says: /^skerrow: cannot find the game's media folder: skerrow\.data did not load/},
+              says: /^skerrow: cannot find the game's media folder: skerrow\.data did not load \(404 Not Found\)$/},
+    truncated_data: {replaced: {'skerrow.data': {body: data.subarray(0, 1000000),
+                                                 type: 'application/octet-stream'}},
+                     says: new RegExp(`^skerrow: cannot read the game's media folder: skerrow\\.data is truncated: 1000000 of its ${data.length} bytes came$`)},
+    empty_data: {replaced: {'skerrow.data': {body: '', type: 'application/octet-stream'}},
+                 says: new RegExp(`^skerrow: cannot read the game's media folder: skerrow\\.data is empty: none of its ${data.length} bytes came$`)},
+    page_data: {replaced: {'skerrow.data': {body: '<!doctype html>\n<title>Not here</title>\n',
+                                            type: 'text/html'}},
+                says: /^skerrow: cannot read the game's media folder: skerrow\.data is a web page, not the game's file: the server sent text\/html in its place$/},
+    missing_wasm: {missing: ['skerrow.wasm'],
+                   says: /^skerrow: cannot load the game: skerrow\.wasm did not load \(404 Not Found\)$/},
+    damaged_wasm: {replaced: {'skerrow.wasm': {body: Buffer.alloc(wasm.length, 0x41),
+                                               type: 'application/wasm'}},
+                   says: /^skerrow: cannot load the game: skerrow\.wasm is damaged: its bytes are not those this page was built with$/},
+    missing_js: {missing: ['skerrow.js'],
+                 says: /^skerrow: cannot load the game: skerrow\.js did not load \(404 Not Found\)$/},
     no_webgl: {args: ['--disable-webgl', '--disable-3d-apis'],
                says: /^skerrow: cannot open the game window/},
     bad_venus: {damaged: ['/media/Venus.tga'], plays: true,
@@ -19,7 +46,8 @@ const cases = {
 };
 const c = cases[failure] || lib.fail(`unknown failure ${failure}`);
 
-const server = await lib.serve(lib.webDir, {missing: c.missing || [], damaged: c.damaged || []});
+const server = await lib.serve(lib.webDir, {missing: c.missing || [], damaged: c.damaged || [],
+                                            replaced: c.replaced || {}});
 const browser = await lib.launch(c.args || []);
 try {
     const dialogs = [];
@@ -32,14 +60,11 @@ try {
             await lib.holdSoundUntilGesture(p);
         },
     });
-    const shown = await lib.waitFor('the message on the page', () => page.evaluate(() => {
-        const panel = document.getElementById('messages');
-        return panel && !panel.hidden ? panel.innerText : '';
-    }), page);
+    const shown = await lib.waitFor('the message on the page', async () =>
+        (await lib.pageMessages(page)).join('\n'), page);
     // The page says it once and stays as it is: nothing more comes.
     await lib.sleep(1500);
-    const lines = (await page.evaluate(() => document.getElementById('messages').innerText))
-                      .split('\n').filter((line) => line.trim() !== '');
+    const lines = await lib.pageMessages(page);
     if (lines.length !== 1 || !c.says.test(lines[0])) {
         lib.fail(`the page shows: ${JSON.stringify(lines)}`);
     }

@@ -2,17 +2,13 @@
 // puppeteer-core, the console gathered, and the canvas's pixels as the player sees them.
 
 import {spawnSync} from 'node:child_process';
-import {createReadStream, existsSync, readFileSync, statSync} from 'node:fs';
+import {readFileSync} from 'node:fs';
 import {createServer} from 'node:http';
-import {extname, join, normalize} from 'node:path';
+import {join} from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-const TYPES = {
-    '.html': 'text/html',
-    '.js': 'text/javascript',
-    '.wasm': 'application/wasm',
-    '.data': 'application/octet-stream',
-};
+import {describe, pageFor} from '../../platform/web/page_files.mjs';
+import {pageHandler} from '../../tools/web/serve.mjs';
 
 // The built page's folder: SKERROW_WEB_DIR, as CTest sets it.
 export const webDir = process.env.SKERROW_WEB_DIR;
@@ -34,38 +30,73 @@ export function packedRange(folder, file) {
     return [Number(found[1]), Number(found[2])];
 }
 
-// Serves folder on 127.0.0.1 at a free port; missing names the files answered with 404 instead,
-// damaged the packed files (as /media/Venus.tga) whose bytes skerrow.data serves as zeros, and
-// cache lets the browser keep what it loaded for an hour (otherwise it asks again each time).
-export async function serve(folder, {missing = [], damaged = [], cache = false} = {}) {
-    let data = null;
+// The page a build of the game's files in folder would have, with changed files (name to
+// bytes) in place of the built ones.
+function pageBuiltWith(folder, changed) {
+    const files = {};
+    for (const name of ['skerrow.js', 'skerrow.wasm', 'skerrow.data']) {
+        files[name] = describe(changed[name] || readFileSync(join(folder, name)));
+    }
+    const template = readFileSync(new URL('../../platform/web/index.html', import.meta.url), 'utf8');
+    return pageFor(template, {version: 'changed', files});
+}
+
+// Serves folder on 127.0.0.1 at a free port as make web-serve does (tools/web/serve.mjs), but
+// with the faults a test asks for: missing names the files answered with 404; damaged the
+// packed files (as /media/Venus.tga) that a build packed as zeros, its skerrow.data and the
+// index.html that lists it served in place of the built ones; replaced maps a
+// file's name to the body and type served for it instead (a truncated copy, a web page); cache
+// lets the browser keep what it loaded for an hour. replace(name, body, type) serves body for
+// the file from then on; offline() answers every request with a dropped connection until
+// online().
+export async function serve(folder, {missing = [], damaged = [], replaced = {}, cache = false} = {}) {
+    const bodies = {};
+    for (const [name, body] of Object.entries(replaced)) {
+        bodies[name] = body;
+    }
     if (damaged.length !== 0) {
-        data = readFileSync(join(folder, 'skerrow.data'));
+        const data = readFileSync(join(folder, 'skerrow.data'));
         for (const file of damaged) {
             const [start, end] = packedRange(folder, file);
             data.fill(0, start, end);
         }
+        bodies['skerrow.data'] = {body: data, type: 'application/octet-stream'};
+        bodies['index.html'] = {body: pageBuiltWith(folder, {'skerrow.data': data}),
+                                type: 'text/html'};
+        bodies[''] = bodies['index.html'];
     }
+    const page = pageHandler(folder, {cacheControl: cache ? 'max-age=3600' : 'no-cache'});
+    let down = false;
     const server = createServer((request, response) => {
-        const name = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-        const file = join(folder, name === '/' ? 'index.html' : name);
-        if (missing.includes(name.replace(/^\//, '')) || !file.startsWith(folder) ||
-            !existsSync(file) || !statSync(file).isFile()) {
+        if (down) {
+            request.socket.destroy();
+            return;
+        }
+        const name = new URL(request.url, 'http://x').pathname.replace(/^\//, '');
+        if (missing.includes(name)) {
             response.writeHead(404, {'Content-Type': 'text/plain'});
             response.end('Not found');
             return;
         }
-        response.writeHead(200, {'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
-                                 'Cache-Control': cache ? 'max-age=3600' : 'no-cache'});
-        if (data !== null && name === '/skerrow.data') {
-            response.end(data);
+        if (bodies[name]) {
+            response.writeHead(200, {'Content-Type': bodies[name].type, 'Cache-Control': 'no-cache'});
+            response.end(bodies[name].body);
             return;
         }
-        createReadStream(file).pipe(response);
+        page(request, response);
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     const url = `http://127.0.0.1:${server.address().port}/`;
-    return {url, close: () => new Promise((resolve) => server.close(resolve))};
+    return {
+        url,
+        replace: (name, body, type) => { bodies[name] = {body, type}; },
+        offline: () => { down = true; },
+        online: () => { down = false; },
+        close: () => {
+            server.closeAllConnections();
+            return new Promise((resolve) => server.close(resolve));
+        },
+    };
 }
 
 // Chromium from SKERROW_CHROMIUM, or the first chromium on PATH.
@@ -324,3 +355,126 @@ export function noticePixels(pixels) {
 
 // The "Best Run" line's rectangle on the title, below the prompt, in picture pixels.
 export const BEST_LINE = [47, 297, 440, 318];
+
+// ----------------------------------------------------------------------------------------------
+// The browser's storage, as the page keeps its folder there.
+
+// The folder the page keeps the best and the settings in, and the browser's database of it.
+export const FOLDER = '/home/web_user/.local/share/skerrow';
+
+// What the browser's storage holds for a file of the folder (best, settings) as text, or null.
+export function storedFile(page, name) {
+    return page.evaluate((folder, name) => new Promise((resolve) => {
+        const request = indexedDB.open(folder);
+        request.onerror = () => resolve(null);
+        request.onsuccess = () => {
+            const db = request.result;
+            if (!db.objectStoreNames.contains('FILE_DATA')) {
+                db.close();
+                resolve(null);
+                return;
+            }
+            const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get(`${folder}/${name}`);
+            get.onsuccess = () => {
+                db.close();
+                resolve(get.result && get.result.contents
+                            ? new TextDecoder().decode(get.result.contents) : null);
+            };
+            get.onerror = () => resolve(null);
+        };
+    }), FOLDER, name);
+}
+
+// Stores a best file as the page's earlier builds (emscripten's IDBFS) kept it, before the page
+// opens its storage.
+export function storeBestAsBefore(page, text) {
+    return page.evaluate((folder, text) => new Promise((resolve, reject) => {
+        const request = indexedDB.open(folder, 21);
+        request.onupgradeneeded = () => {
+            request.result.createObjectStore('FILE_DATA')
+                .createIndex('timestamp', 'timestamp', {unique: false});
+        };
+        request.onerror = () => reject(request.error);
+        request.onsuccess = () => {
+            const db = request.result;
+            const transaction = db.transaction('FILE_DATA', 'readwrite');
+            transaction.objectStore('FILE_DATA').put(
+                {timestamp: new Date(), mode: 0o100600, contents: new TextEncoder().encode(text)},
+                `${folder}/best`);
+            transaction.oncomplete = () => {
+                db.close();
+                resolve();
+            };
+            transaction.onabort = () => reject(transaction.error);
+        };
+    }), FOLDER, text);
+}
+
+// The brightness of the title's "Best Run" line: a title that shows a best is brighter there
+// than one that shows none.
+export async function bestLine(page) {
+    return brightness(await waitForTitle(page), ...BEST_LINE);
+}
+
+// The lines the page shows in its messages.
+export function pageMessages(page) {
+    return page.evaluate(() => {
+        const panel = document.getElementById('messages');
+        return panel && !panel.hidden
+            ? panel.innerText.split('\n').filter((line) => line.trim() !== '') : [];
+    });
+}
+
+// ----------------------------------------------------------------------------------------------
+// The page's sound, measured on its own audio graph: an AnalyserNode fed by SDL's output node.
+
+export async function listenToMusic(page) {
+    await page.evaluate(() => {
+        const sdl = Module.SDL2;
+        const analyser = sdl.audioContext.createAnalyser();
+        analyser.fftSize = 4096;
+        const sink = sdl.audioContext.createGain();
+        sink.gain.value = 0;
+        sdl.audio.scriptProcessorNode.connect(analyser);
+        analyser.connect(sink);
+        sink.connect(sdl.audioContext.destination);
+        window.skerrowTestAnalyser = analyser;
+    });
+}
+
+// The output's mean square level over about a second.
+export function musicLevel(page) {
+    return page.evaluate(async () => {
+        const analyser = window.skerrowTestAnalyser;
+        const samples = new Float32Array(analyser.fftSize);
+        let sum = 0;
+        let count = 0;
+        for (let i = 0; i < 20; i++) {
+            analyser.getFloatTimeDomainData(samples);
+            for (const s of samples) {
+                sum += s * s;
+            }
+            count += samples.length;
+            await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+        return sum / count;
+    });
+}
+
+// Holds key down for about ms, with the repeats a held key sends.
+export async function holdRepeating(page, key, ms) {
+    await page.keyboard.down(key);
+    const end = Date.now() + ms;
+    while (Date.now() < end) {
+        await sleep(30);
+        await page.keyboard.down(key);
+    }
+    await page.keyboard.up(key);
+}
+
+// The page's sound running, after a key as a player's first.
+export async function startSound(page) {
+    await holdKey(page, 'Shift');
+    await waitFor('the page\'s sound to start',
+                  () => page.evaluate(() => Module.SDL2.audioContext.state === 'running'), page);
+}

@@ -4,36 +4,6 @@
 // by SDL's output node.
 import * as lib from './lib.mjs';
 
-// The output's mean square level over about a second.
-function level(page) {
-    return page.evaluate(async () => {
-        const analyser = window.skerrowTestAnalyser;
-        const samples = new Float32Array(analyser.fftSize);
-        let sum = 0;
-        let count = 0;
-        for (let i = 0; i < 20; i++) {
-            analyser.getFloatTimeDomainData(samples);
-            for (const s of samples) {
-                sum += s * s;
-            }
-            count += samples.length;
-            await new Promise((resolve) => setTimeout(resolve, 50));
-        }
-        return sum / count;
-    });
-}
-
-// Holds key down for about ms, with the repeats a held key sends.
-async function holdRepeating(page, key, ms) {
-    await page.keyboard.down(key);
-    const end = Date.now() + ms;
-    while (Date.now() < end) {
-        await lib.sleep(30);
-        await page.keyboard.down(key);
-    }
-    await page.keyboard.up(key);
-}
-
 const server = await lib.serve(lib.webDir);
 const browser = await lib.launch();
 try {
@@ -52,32 +22,22 @@ try {
     await lib.waitFor('the notice to go', async () =>
         lib.noticePixels(await lib.canvasPixels(page)) < 20, page);
 
-    await page.evaluate(() => {
-        const sdl = Module.SDL2;
-        const analyser = sdl.audioContext.createAnalyser();
-        analyser.fftSize = 4096;
-        const sink = sdl.audioContext.createGain();
-        sink.gain.value = 0;
-        sdl.audio.scriptProcessorNode.connect(analyser);
-        analyser.connect(sink);
-        sink.connect(sdl.audioContext.destination);
-        window.skerrowTestAnalyser = analyser;
-    });
-    const playing = await level(page);
+    await lib.listenToMusic(page);
+    const playing = await lib.musicLevel(page);
     if (!(playing > 1e-5)) {
         lib.fail(`the music is silent after the first key (${playing})`);
     }
 
     // 150 down to 0 takes 50 steps of 3: a press and its repeats for three seconds.
-    await holdRepeating(page, 'F1', 3000);
+    await lib.holdRepeating(page, 'F1', 3000);
     await lib.sleep(300);
-    const lowered = await level(page);
+    const lowered = await lib.musicLevel(page);
     if (!(lowered < playing / 100)) {
         lib.fail(`F1 held left the music at ${lowered} (from ${playing})`);
     }
-    await holdRepeating(page, 'F2', 1500);
+    await lib.holdRepeating(page, 'F2', 1500);
     await lib.sleep(300);
-    const raised = await level(page);
+    const raised = await lib.musicLevel(page);
     if (!(raised > lowered * 10 && raised > 1e-6)) {
         lib.fail(`F2 held left the music at ${raised} (from ${lowered})`);
     }

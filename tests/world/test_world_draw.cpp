@@ -4,8 +4,9 @@
 
 #include <GL/gl.h> // Required for: feedback drawing, state queries, textures of the tests' own
 
-#include <cmath>   // Required for: std::atan
+#include <cmath>   // Required for: std::atan, std::fabs
 #include <cstdint> // Required for: uint32_t
+#include <cstring> // Required for: std::memcmp
 #include <vector>  // Required for: std::vector
 
 #include "render/gl_state.h"
@@ -266,6 +267,60 @@ TEST_F(WorldDraw, PointerAndAimingLine) {
         EXPECT_EQ(a.g, 1.0f);
         EXPECT_EQ(a.b, 1.0f);
     }
+}
+
+// The whole picture as the back buffer holds it.
+std::vector<unsigned char> picture() {
+    std::vector<unsigned char> rgba(static_cast<size_t>(window_width * window_height * 4));
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, window_width, window_height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+// Leaving out the planets and rings that lie outside the picture changes nothing: along a run
+// that climbs (the pointer above, the button held, so every capture launches again), planets
+// cross the top and the bottom edge; at every checkpoint the frame drawn from the same world
+// with every sprite handed to GL is the same picture, and leaves the same world.
+TEST_F(WorldDraw, FramesWithAndWithoutTheSkipAreTheSame) {
+    start_first_game();
+    mouse_x = 330.0f;
+    mouse_y = 0.0f;
+    constexpr float DT = 1.0f / 30;
+    constexpr int FRAMES = 600;
+    constexpr int CHECK_EVERY = 20;
+    int highest = -1;
+    int edge_crossings = 0;
+    for (int n = 0; n <= FRAMES; n++) {
+        {
+            QuietStdout quiet;
+            world_launch(mouse_x, mouse_y);
+        }
+        if (n % CHECK_EVERY != 0) {
+            frame(DT);
+            continue;
+        }
+        SCOPED_TRACE(testing::Message() << "frame " << n);
+        const World before = world;
+        frame(DT);
+        const std::vector<unsigned char> skipped = picture();
+        const World after = world;
+        world = before;
+        sprite_set_skip_unseen(false);
+        frame(DT);
+        sprite_set_skip_unseen(true);
+        EXPECT_TRUE(picture() == skipped);
+        EXPECT_EQ(std::memcmp(&world, &after, sizeof(World)), 0);
+        for (const Planet &p : world.planets) {
+            const float centre_y = window_height - p.sprite.y;
+            edge_crossings += std::fabs(centre_y - window_height) < p.capture_radius ||
+                              std::fabs(centre_y) < p.capture_radius;
+        }
+        highest = world.orbit_planet > highest ? world.orbit_planet : highest;
+    }
+    // The run went up the column, with rings across the edges at some checkpoints.
+    EXPECT_GE(highest, 2);
+    EXPECT_GT(edge_crossings, 0);
 }
 
 // A perspective as GL holds it, read back from the projection matrix: the vertical field of

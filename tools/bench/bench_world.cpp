@@ -121,12 +121,16 @@ bool open_window() {
     return true;
 }
 
-// The frame as the play screen draws it; glFinish makes the time include the rasterising.
+// The frame as the play screen draws it; glFinish makes the time include the rasterising. With
+// the argument 0 every planet and ring is handed to GL, as before the skip of those outside the
+// picture.
 void BM_WorldFrame(benchmark::State &state) {
     if (!open_window()) {
         state.SkipWithError("no display: run under tests/support/with-display");
         return;
     }
+    const bool skip = state.range(0) == 1;
+    sprite_set_skip_unseen(skip);
     start_run(true);
     const World start = world;
     int frame = 0;
@@ -138,9 +142,10 @@ void BM_WorldFrame(benchmark::State &state) {
             world = start;
         }
     }
-    state.SetLabel("circling, 30 fps, glFinish");
+    sprite_set_skip_unseen(true);
+    state.SetLabel(skip ? "circling, 30 fps, glFinish" : "circling, every sprite drawn");
 }
-BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -52,6 +52,14 @@ struct Gltf {
     bool texture_transform = false; // a texture uses KHR_texture_transform
 };
 
+// Why the normals given (0, 0, 1) were not numbers, counted by cause.
+struct NormalFaults {
+    size_t unused = 0;    // no face names the vertex
+    size_t no_normal = 0; // only faces without a normal of their own (no area, a corner past
+                          // the vertex list) name it
+    size_t cancelled = 0; // the normals of the faces at it cancel out (two faces back to back)
+};
+
 // A conversion under way: the mesh, the asset, and what became of each part.
 struct Build {
     const skr_mesh *mesh = nullptr;
@@ -65,7 +73,7 @@ struct Build {
     std::vector<GltfImage> images;
     std::map<std::string, int> image_named; // by the map's name as the file gives it
     std::vector<std::string> *notes = nullptr;
-    size_t fallback_normals = 0;
+    NormalFaults faults;
 };
 
 // One vertex of a primitive: the object's vertex it stands for and the normal it carries.
@@ -74,6 +82,8 @@ struct PrimitiveVertex {
     float normal[3];
     bool fallback;    // the normal was not a number
     size_t first_use; // the corner that first names it, in face order
+    bool used;        // a face names it: not only there as the object's only primitive's
+    bool by_normal;   // a face with a normal of its own names it
 };
 
 struct MeshDeleter {
@@ -303,14 +313,44 @@ static bool finite(const skr_vec3 &v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// The first value of the object that is not a finite number, named; empty when there is none.
-static std::string not_finite(const skr_mesh_object &object) {
+// Whether a face's corners all lie in its object's vertex list, as glTF needs.
+static bool whole(const skr_mesh_object &object, const skr_face &f) {
+    return f.a < object.vertex_count && f.b < object.vertex_count && f.c < object.vertex_count;
+}
+
+// Whether an object goes into the asset: no camera or light, with vertices and a face whose
+// corners are all among them.
+static bool written(const skr_mesh *mesh, size_t index) {
+    const skr_mesh_object &object = mesh->objects[index];
+    const unsigned kind = skr_mesh_object_details(mesh, index)->kind;
+    for (size_t i = 0; kind != SKR_3DS_CAMERA && kind != SKR_3DS_LIGHT && object.vertex_count > 0 &&
+                       i < object.face_count;
+         i++) {
+        if (whole(object, object.faces[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the object's mapping pairs go into the asset: one per vertex.
+static bool uvs_written(const skr_mesh_object &object) {
+    return object.uv_count > 0 && object.uv_count == object.vertex_count;
+}
+
+// The first value the asset would hold of the object that is not a finite number, named; empty
+// when there is none. What is left out may hold anything.
+static std::string not_finite(const skr_mesh *mesh, size_t index) {
+    const skr_mesh_object &object = mesh->objects[index];
+    if (!written(mesh, index)) {
+        return "";
+    }
     for (size_t i = 0; i < object.vertex_count; i++) {
         if (!finite(object.vertices[i])) {
             return "vertex " + std::to_string(i);
         }
     }
-    for (size_t i = 0; i < object.uv_count; i++) {
+    for (size_t i = 0; uvs_written(object) && i < object.uv_count; i++) {
         if (!std::isfinite(object.uvs[i].u) || !std::isfinite(object.uvs[i].v)) {
             return "mapping pair " + std::to_string(i);
         }
@@ -329,8 +369,10 @@ static std::string add_primitive(Build *b, const skr_mesh_object &object,
     std::vector<PrimitiveVertex> vertices;
     std::vector<size_t> corner_vertex;
     std::vector<bool> used(object.vertex_count, false);
-    auto vertex_for = [&](uint32_t v, skr_vec3 n, size_t use) {
-        PrimitiveVertex p = {v, {n.x, n.y, n.z}, !finite(n), use};
+    // The vertex v with normal n, named by the corner use of a face (with a normal of its own
+    // or not), or by none.
+    auto vertex_for = [&](uint32_t v, skr_vec3 n, size_t use, bool named, bool by_normal) {
+        PrimitiveVertex p = {v, {n.x, n.y, n.z}, !finite(n), use, named, by_normal};
         if (p.fallback) {
             std::memcpy(p.normal, FALLBACK_NORMAL, sizeof p.normal);
         }
@@ -340,18 +382,21 @@ static std::string add_primitive(Build *b, const skr_mesh_object &object,
         if (found.second) {
             vertices.push_back(p);
         }
+        vertices[found.first->second].by_normal |= by_normal;
         used[v] = true;
         return found.first->second;
     };
     for (size_t f : faces) {
         const uint32_t at[3] = {object.faces[f].a, object.faces[f].b, object.faces[f].c};
+        const bool by_normal = finite(object.face_normals[f]);
         for (int k = 0; k < 3; k++) {
-            corner_vertex.push_back(vertex_for(at[k], d.corner_normals[3 * f + k], 3 * f + k));
+            corner_vertex.push_back(
+                vertex_for(at[k], d.corner_normals[3 * f + k], 3 * f + k, true, by_normal));
         }
     }
     for (uint32_t v = 0; only && v < object.vertex_count; v++) {
         if (!used[v]) {
-            vertex_for(v, object.vertex_normals[v], 0);
+            vertex_for(v, object.vertex_normals[v], 0, false, false);
         }
     }
     std::vector<size_t> order(vertices.size());
@@ -364,14 +409,18 @@ static std::string add_primitive(Build *b, const skr_mesh_object &object,
     });
     std::vector<uint32_t> placed(vertices.size());
     std::vector<float> positions, normals, uvs;
-    const bool mapped = object.uv_count == object.vertex_count;
+    const bool mapped = uvs_written(object);
     for (size_t i = 0; i < order.size(); i++) {
         const PrimitiveVertex &p = vertices[order[i]];
         placed[order[i]] = static_cast<uint32_t>(i);
         const skr_vec3 &at = object.vertices[p.vertex];
         positions.insert(positions.end(), {at.x, at.y, at.z});
         normals.insert(normals.end(), p.normal, p.normal + 3);
-        b->fallback_normals += p.fallback;
+        if (p.fallback) {
+            (!p.used       ? b->faults.unused
+             : p.by_normal ? b->faults.cancelled
+                           : b->faults.no_normal)++;
+        }
         if (mapped) {
             // glTF's texture coordinates run down the image, 3DS's up it.
             uvs.insert(uvs.end(), {object.uvs[p.vertex].u, 1.0f - object.uvs[p.vertex].v});
@@ -396,53 +445,41 @@ static std::string add_primitive(Build *b, const skr_mesh_object &object,
     return json + ",\"mode\":" + std::to_string(MODE_TRIANGLES) + "}";
 }
 
-// Adds an object with vertices and faces as a mesh; false (with a note) for one it leaves out.
-static bool add_object(Build *b, size_t index) {
+// Adds an object the asset holds as a mesh, saying what of it is left out.
+static void add_object(Build *b, size_t index) {
     const skr_mesh_object &object = b->mesh->objects[index];
     const skr_object_details &d = *skr_mesh_object_details(b->mesh, index);
     const std::string name = json_text(object.name);
-    if (object.vertex_count == 0 || object.face_count == 0) {
-        b->notes->push_back("object " + name + " has " + std::to_string(object.vertex_count) +
-                            " vertices and " + std::to_string(object.face_count) +
-                            " faces: left out");
-        return false;
-    }
     // The faces glTF can hold, by material in the order of the materials, faces without one last.
-    std::vector<std::pair<uint32_t, size_t>> whole;
+    std::vector<std::pair<uint32_t, size_t>> kept;
     for (size_t f = 0; f < object.face_count; f++) {
-        const skr_face &face = object.faces[f];
-        if (face.a < object.vertex_count && face.b < object.vertex_count &&
-            face.c < object.vertex_count) {
-            whole.push_back({d.face_materials[f], f});
+        if (whole(object, object.faces[f])) {
+            kept.push_back({d.face_materials[f], f});
         }
     }
-    const size_t left_out = object.face_count - whole.size();
+    const size_t left_out = object.face_count - kept.size();
     if (left_out > 0) {
         b->notes->push_back("object " + name + ": " + std::to_string(left_out) + " of " +
                             std::to_string(object.face_count) + " faces name a vertex past its " +
                             std::to_string(object.vertex_count) + ": left out");
     }
-    if (whole.empty()) {
-        b->notes->push_back("object " + name + " has no face left: left out");
-        return false;
-    }
-    const bool mapped = object.uv_count == object.vertex_count;
+    const bool mapped = uvs_written(object);
     if (!mapped && object.uv_count > 0) {
         b->notes->push_back("object " + name + ": " + std::to_string(object.uv_count) +
                             " mapping pairs for " + std::to_string(object.vertex_count) +
                             " vertices: left out");
     }
-    std::stable_sort(whole.begin(), whole.end(),
+    std::stable_sort(kept.begin(), kept.end(),
                      [](const auto &x, const auto &y) { return x.first < y.first; });
     std::string primitives;
     bool unmapped_texture = false;
-    for (size_t begin = 0, end = 0; begin < whole.size(); begin = end) {
+    for (size_t begin = 0, end = 0; begin < kept.size(); begin = end) {
         std::vector<size_t> faces;
-        for (end = begin; end < whole.size() && whole[end].first == whole[begin].first; end++) {
-            faces.push_back(whole[end].second);
+        for (end = begin; end < kept.size() && kept[end].first == kept[begin].first; end++) {
+            faces.push_back(kept[end].second);
         }
-        const uint32_t m = whole[begin].first;
-        const bool only = begin == 0 && end == whole.size();
+        const uint32_t m = kept[begin].first;
+        const bool only = begin == 0 && end == kept.size();
         const int material = m == SKR_NO_MATERIAL ? -1 : material_of(b, m, mapped);
         unmapped_texture |= m != SKR_NO_MATERIAL && !mapped &&
                             skr_mesh_material(b->mesh, m)->texture_map.file_name != nullptr;
@@ -457,7 +494,39 @@ static bool add_object(Build *b, size_t index) {
     comma(&b->g.meshes);
     b->g.meshes += "{\"name\":" + name + ",\"primitives\":[" + primitives + "]}";
     b->mesh_of_object[index] = b->g.mesh_count++;
-    return true;
+}
+
+// Why an object that is no camera or light is left out, said once.
+static std::string left_out_because(const skr_mesh_object &object) {
+    const std::string name = json_text(object.name);
+    if (object.vertex_count == 0 || object.face_count == 0) {
+        return "object " + name + " has " + std::to_string(object.vertex_count) + " vertices and " +
+               std::to_string(object.face_count) + " faces: left out";
+    }
+    return "object " + name + ": all " + std::to_string(object.face_count) +
+           " faces name a vertex past its " + std::to_string(object.vertex_count) + ": left out";
+}
+
+// The one line on the normals given (0, 0, 1), naming each cause; empty when there are none.
+static std::string normals_note(const NormalFaults &f) {
+    const size_t total = f.unused + f.no_normal + f.cancelled;
+    if (total == 0) {
+        return "";
+    }
+    std::string causes;
+    const std::pair<size_t, const char *> parts[] = {
+        {f.unused, " used by no face"},
+        {f.no_normal,
+         " used only by faces without a normal (no area, or a corner past the vertex list)"},
+        {f.cancelled, " whose faces' normals cancel out (faces back to back)"},
+    };
+    for (const auto &[count, why] : parts) {
+        if (count > 0) {
+            causes += (causes.empty() ? " " : ", ") + std::to_string(count) + why;
+        }
+    }
+    return std::to_string(total) +
+           " vertices have a normal that is not a number, given (0, 0, 1):" + causes;
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -669,7 +738,7 @@ bool convert_mesh(const char *in, const MeshOutput &output, Conversion *out) {
         return false;
     }
     for (size_t i = 0; i < mesh->object_count; i++) {
-        const std::string bad = not_finite(mesh->objects[i]);
+        const std::string bad = not_finite(mesh.get(), i);
         if (!bad.empty()) {
             out->error = "object " + json_text(mesh->objects[i].name) + ": " + bad +
                          " is not a finite number";
@@ -685,19 +754,19 @@ bool convert_mesh(const char *in, const MeshOutput &output, Conversion *out) {
     b.material_of.assign(skr_mesh_material_count(mesh.get()), {-1, -1});
     for (size_t i = 0; i < mesh->object_count; i++) {
         const unsigned kind = skr_mesh_object_details(mesh.get(), i)->kind;
-        if (kind != SKR_3DS_CAMERA && kind != SKR_3DS_LIGHT) {
+        if (written(mesh.get(), i)) {
             add_object(&b, i);
+        } else if (kind != SKR_3DS_CAMERA && kind != SKR_3DS_LIGHT) {
+            out->notes.push_back(left_out_because(mesh->objects[i]));
         }
     }
     if (b.g.mesh_count == 0) {
         out->error = "no object has both vertices and faces: there is nothing to convert";
         return false;
     }
-    if (b.fallback_normals > 0) {
-        out->notes.push_back(std::to_string(b.fallback_normals) +
-                             " vertices have a normal that is not a number (a face at them has "
-                             "no area or a corner past the vertex list, or no face uses them): "
-                             "given (0, 0, 1)");
+    const std::string normals = normals_note(b.faults);
+    if (!normals.empty()) {
+        out->notes.push_back(normals);
     }
     std::string nodes;
     const std::string children = add_nodes(&b, &nodes);

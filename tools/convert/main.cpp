@@ -8,6 +8,8 @@
 #include <cassert>    // Required for: assert
 #include <cstdio>     // Required for: std::printf, std::fprintf
 #include <cstring>    // Required for: std::strcmp
+#include <new>        // Required for: std::bad_alloc
+#include <stdexcept>  // Required for: std::length_error
 #include <strings.h>  // Required for: strcasecmp
 #include <sys/stat.h> // Required for: stat
 
@@ -140,18 +142,38 @@ static std::string image_path(const std::string &tmx) {
     return (strcasecmp(ext.c_str(), "tmx") == 0 ? tmx.substr(0, tmx.size() - 4) : tmx) + ".png";
 }
 
+// Whether two names lead to the same file: the same file where both exist, the same name in the
+// same folder where neither does yet.
+static bool same_file(const char *a, const char *b) {
+    struct stat sa, sb;
+    const bool a_exists = stat(a, &sa) == 0, b_exists = stat(b, &sb) == 0;
+    if (a_exists || b_exists) {
+        return a_exists && b_exists && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    }
+    const std::string name_a = convert_base_name(a), name_b = convert_base_name(b);
+    const std::string folder_a(a, std::strlen(a) - name_a.size());
+    const std::string folder_b(b, std::strlen(b) - name_b.size());
+    return name_a == name_b && stat((folder_a + ".").c_str(), &sa) == 0 &&
+           stat((folder_b + ".").c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 // Where an output goes: false, with a line on standard error, for a path that it may not take
-// (no regular file stands there, or the input does).
+// (a link another user could have aimed, no regular file standing there, or the input).
 static bool find_output(const char *in, const std::string &path, PlatformTarget *target) {
     platform_find_target(path.c_str(), target);
+    if (target->refused != nullptr) {
+        std::fprintf(stderr, "%s: %s: %s: nothing written\n", PROGRAM, path.c_str(),
+                     target->refused);
+        return false;
+    }
     if (!target->regular) {
         std::fprintf(stderr, "%s: %s: not a regular file but %s: nothing written\n", PROGRAM,
                      path.c_str(), target->kind);
         return false;
     }
-    struct stat input, output;
-    if (stat(in, &input) == 0 && stat(target->path, &output) == 0 &&
-        input.st_dev == output.st_dev && input.st_ino == output.st_ino) {
+    struct stat input;
+    if (stat(in, &input) == 0 && same_file(in, target->path)) {
         std::fprintf(stderr, "%s: %s: is the input itself: nothing written\n", PROGRAM,
                      path.c_str());
         return false;
@@ -159,8 +181,8 @@ static bool find_output(const char *in, const std::string &path, PlatformTarget 
     return true;
 }
 
-// Writes every file beside its name, then puts them in place in their order; on a failure
-// before that none is put in place and no temporary file stays.
+// Writes every file beside its name, then puts them all in place, or none; on a failure no
+// temporary file stays.
 static bool write_files(const Conversion &c, const std::vector<PlatformTarget> &targets) {
     assert(c.files.size() == targets.size());
     std::vector<PlatformPendingFile> pending(c.files.size());
@@ -176,17 +198,42 @@ static bool write_files(const Conversion &c, const std::vector<PlatformTarget> &
             return false;
         }
     }
-    for (size_t i = 0; i < c.files.size(); i++) {
-        if (!platform_commit_file(&pending[i], &why)) {
-            std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, c.files[i].path.c_str(),
-                         why);
-            for (size_t k = i + 1; k < c.files.size(); k++) {
-                platform_discard_file(&pending[k]);
-            }
-            return false;
-        }
+    size_t failed = 0;
+    if (!platform_commit_files(pending.data(), pending.size(), &failed, &why)) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, c.files[failed].path.c_str(),
+                     why);
+        return false;
     }
     return true;
+}
+
+// The conversion made in memory, a glTF asset's images beside out_target; false, with a line on
+// standard error, when it failed, memory running out among the reasons.
+static bool convert(const Options &options, const std::vector<std::string> &paths,
+                    const PlatformTarget &out_target, Conversion *c) {
+    bool converted = false;
+    try {
+        if (options.format == FORMAT_TMX) {
+            converted = convert_map(options.in, paths.back(), paths[0], c);
+        } else {
+            MeshOutput mesh;
+            mesh.path = paths.back();
+            mesh.binary = options.format == FORMAT_GLB;
+            mesh.embed = options.embed >= 0 ? options.embed == 1 : mesh.binary;
+            // Beside the asset's own file, where its name leads (a link's file too).
+            mesh.image_folder = platform_folder_of(out_target.path);
+            converted = convert_mesh(options.in, mesh, c);
+        }
+    } catch (const std::bad_alloc &) {
+        c->error = "out of memory";
+    } catch (const std::length_error &) {
+        c->error = "out of memory";
+    }
+    if (!converted) {
+        std::fprintf(stderr, "%s: %s: %s: nothing written\n", PROGRAM, options.in,
+                     c->error.c_str());
+    }
+    return converted;
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -198,6 +245,7 @@ int main(int argc, char **argv) {
     if (!platform_open_standard_streams()) {
         return 1;
     }
+    platform_remove_pending_on_signals();
     Options options;
     const int status = parse_args(argc, argv, &options);
     if (status >= 0) {
@@ -218,25 +266,17 @@ int main(int argc, char **argv) {
         if (!find_output(options.in, paths[0], &targets[0])) {
             return 1;
         }
+        if (same_file(targets[0].path, out_target.path)) {
+            std::fprintf(stderr, "%s: %s: is the map itself: nothing written\n", PROGRAM,
+                         paths[0].c_str());
+            return 1;
+        }
     }
     paths.push_back(out);
     targets.push_back(out_target);
 
     Conversion c;
-    bool converted;
-    if (options.format == FORMAT_TMX) {
-        converted = convert_map(options.in, out, paths[0], &c);
-    } else {
-        MeshOutput mesh;
-        mesh.path = out;
-        mesh.binary = options.format == FORMAT_GLB;
-        mesh.embed = options.embed >= 0 ? options.embed == 1 : mesh.binary;
-        // Beside the asset's own file, where its name leads (a link's file too).
-        mesh.image_folder = platform_folder_of(out_target.path);
-        converted = convert_mesh(options.in, mesh, &c);
-    }
-    if (!converted) {
-        std::fprintf(stderr, "%s: %s: %s: nothing written\n", PROGRAM, options.in, c.error.c_str());
+    if (!convert(options, paths, out_target, &c)) {
         return 1;
     }
     // The images beside an asset, known once it is made, go in place before it.
@@ -244,6 +284,11 @@ int main(int argc, char **argv) {
         std::vector<PlatformTarget> all(c.files.size());
         for (size_t i = 0; i + 1 < c.files.size(); i++) {
             if (!find_output(options.in, c.files[i].path, &all[i])) {
+                return 1;
+            }
+            if (same_file(all[i].path, out_target.path)) {
+                std::fprintf(stderr, "%s: %s: is the asset itself: nothing written\n", PROGRAM,
+                             c.files[i].path.c_str());
                 return 1;
             }
         }

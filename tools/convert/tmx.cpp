@@ -52,7 +52,9 @@ struct TmxPlan {
     std::vector<TiledAnim> anims;
     int graphics = 0;   // graphics the map holds
     bool empty = false; // a transparent tile after the last graphic is needed
-    int slots = 0;      // tiles of the tileset image
+    // The block records lie 0 bytes apart: every one is the bytes of record 0, written once.
+    bool records_shared = false;
+    int slots = 0; // tiles of the tileset image
     int columns = 0, rows = 0;
     uint32_t first_graphics = 1, first_blocks = 0, first_anims = 0;
 };
@@ -177,6 +179,11 @@ static TiledAnim tiled_anim(const TmxPlan &plan, int a, const skr_anim &restarte
     return t;
 }
 
+// The tile of the blocks tileset that holds block record b.
+static uint32_t block_tile(const TmxPlan &plan, int32_t b) {
+    return plan.first_blocks + static_cast<uint32_t>(plan.records_shared ? 0 : b);
+}
+
 // The tile of the tileset image that shows a block's graphic at a level (0 base, 1 overlay); the
 // transparent one after the last graphic when the map holds no such graphic.
 static int graphic_tile(TmxPlan *plan, const skr_block *block, int level) {
@@ -192,6 +199,8 @@ static int graphic_tile(TmxPlan *plan, const skr_block *block, int level) {
 static bool plan_tiles(TmxPlan *plan, std::string *error) {
     skr_tilemap *map = plan->map;
     plan->graphics = map->graphics != nullptr ? map->graphic_count : 0;
+    plan->records_shared =
+        map->blocks != nullptr && map->block_count > 1 && map->block_record_size == 0;
     for (int a = 0; a < map->anim_count; a++) {
         plan->original.push_back(map->anims[a]);
     }
@@ -264,7 +273,8 @@ static bool tileset_image(const TmxPlan &plan, std::vector<uint8_t> *png, std::s
     };
     if (stbi_write_png_to_func(append, png, static_cast<int>(width), static_cast<int>(height), 4,
                                pixels.data(), static_cast<int>(width * 4)) == 0) {
-        *error = "its tileset image could not be encoded";
+        // The encoder fails only when its memory runs out.
+        *error = "out of memory for its tileset image";
         return false;
     }
     return true;
@@ -340,7 +350,8 @@ static void tileset_head(const TmxPlan &plan, const char *name, uint32_t first_g
 static void blocks_tileset(TmxPlan *plan, const std::string &image, std::string *x) {
     const skr_tilemap *map = plan->map;
     tileset_head(*plan, "blocks", plan->first_blocks, image, x);
-    for (int b = 0; b < map->block_count && map->blocks != nullptr; b++) {
+    const int records = plan->records_shared ? 1 : map->block_count;
+    for (int b = 0; b < records && map->blocks != nullptr; b++) {
         const skr_block &block = map->blocks[b];
         const char *in = "    ";
         *x += "  <tile id=\"" + std::to_string(b) + "\">\n   <properties>\n";
@@ -430,7 +441,7 @@ static bool cell_gids(const TmxPlan &plan, int32_t value, uint32_t gids[3]) {
                           flips_of(block);
         }
     }
-    gids[2] = plan.first_blocks + static_cast<uint32_t>(value);
+    gids[2] = block_tile(plan, value);
     return true;
 }
 
@@ -501,6 +512,11 @@ static void notes(const TmxPlan &plan, long dangling, std::vector<std::string> *
         out->push_back(std::to_string(dangling) +
                        " cells name a block or animation the map does not hold: they are empty");
     }
+    if (plan.records_shared) {
+        out->push_back("block records 1 to " + std::to_string(plan.map->block_count - 1) +
+                       " lie 0 bytes apart, each the bytes of record 0: only record 0's tile is "
+                       "written, and their cells name it");
+    }
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -520,12 +536,15 @@ bool convert_map(const char *in, const std::string &tmx_path, const std::string 
                      std::to_string(map->block_height) + " pixels: a tile needs at least 1 x 1";
         return false;
     }
-    const std::string image = convert_base_name(png_path);
+    const std::string name = convert_base_name(png_path);
     // TMX names the image by its file name, which XML must be able to hold.
-    if (!convert_is_plain_utf8(image)) {
-        out->error = "the tileset image's name " + image + " cannot stand in a TMX file";
+    if (!convert_is_plain_utf8(name)) {
+        out->error = "the tileset image's name " + name + " cannot stand in a TMX file";
         return false;
     }
+    // Tiled takes a reference with a colon before any slash ("level:1.png") for a URL of that
+    // scheme; "./" keeps it a file beside the map.
+    const std::string image = name.find(':') != std::string::npos ? "./" + name : name;
     TmxPlan plan;
     plan.map = map.get();
     ConvertedFile png{png_path, {}};

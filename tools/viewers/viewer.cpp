@@ -167,11 +167,16 @@ static bool write_into(const char *path, const std::vector<unsigned char> &bytes
 
 // Writes bytes to path. A regular file, or a new one, is replaced whole only once every byte is
 // on disk, so a failure leaves what was there; an existing file keeps its permissions, a new one
-// gets those the umask allows, and a symbolic link stays, with the file it names replaced.
+// gets those the umask allows, and a symbolic link stays, with the file it leads to replaced (a
+// link another user could have aimed is refused).
 static bool write_output(const char *path, const std::vector<unsigned char> &bytes,
                          const char **why) {
     PlatformTarget target;
     platform_find_target(path, &target);
+    if (target.refused != nullptr) {
+        *why = target.refused;
+        return false;
+    }
     if (!target.regular) {
         return write_into(path, bytes, why);
     }
@@ -494,6 +499,8 @@ int viewer_run(const char *program, GLFWwindow *window, const ViewerOptions &opt
                ViewerFrame frame) {
     int status = 0;
     if (options.png != nullptr) {
+        // A stop signal during the write leaves no temporary file.
+        platform_remove_pending_on_signals();
         const ViewerLayout layout = viewer_layout(window);
         frame(layout, 0.0);
         status = viewer_write_png(program, layout, options.png) ? 0 : 1;
