@@ -147,7 +147,14 @@ static int on_uvs(void *user, size_t first, const skr_uv *uv, size_t n) {
 // ---------------------------------------------------------------------------------------------
 
 int load_3ds(Mesh *mesh, const char *path, int compute_normals) {
+    return load_3ds_with_scene(mesh, path, compute_normals, nullptr);
+}
+
+int load_3ds_with_scene(Mesh *mesh, const char *path, int compute_normals, skr_mesh **scene) {
     assert(mesh != nullptr && path != nullptr);
+    if (scene != nullptr) {
+        *scene = nullptr;
+    }
     uint8_t *bytes = nullptr;
     size_t size = 0;
     // A file that cannot be read whole is walked as far as it was read, as if it ended there.
@@ -165,6 +172,9 @@ int load_3ds(Mesh *mesh, const char *path, int compute_normals) {
     // The walk goes as far as the file makes sense; what it finds wrong is not the record's.
     skr_mesh_walk(bytes, size, &visitor, &r, nullptr);
     settle_normals(&r);
+    if (scene != nullptr) {
+        *scene = skr_mesh_load_memory(bytes, size, nullptr);
+    }
     free(bytes);
     return 1;
 }

@@ -5,6 +5,8 @@
 
 #include "math/vec3.h"
 
+struct skr_mesh; // skerrow/mesh.h
+
 // Entries of each array in a Mesh; longer lists in a file are cut to it. Kept on purpose: callers
 // allocate the record whole, by its size, so a larger or growable capacity changes every caller's
 // allocation (the library's skr_mesh holds lists of any length).
@@ -52,3 +54,8 @@ struct Mesh {
 // The file is read whole into memory and walked by the library's skr_mesh_walk (skerrow/mesh.h),
 // which holds every object with no limit on its lists.
 int load_3ds(Mesh *mesh, const char *path, int compute_normals);
+
+// load_3ds, and from the same bytes, read once, the library's mesh of the whole file with its
+// materials and scene into *scene (the caller frees it with skr_mesh_free): null when the
+// library refuses the file, or when the file cannot be opened (-1, as load_3ds).
+int load_3ds_with_scene(Mesh *mesh, const char *path, int compute_normals, skr_mesh **scene);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <assimp/Importer.hpp> // Required for: Assimp::Importer
+#include <assimp/material.h>   // Required for: AI_MATKEY_NAME and the others
 #include <assimp/scene.h>      // Required for: aiScene, aiMesh, aiNode
 
 #include "skerrow/mesh.h"
@@ -12,26 +13,29 @@
 #include "tests/support/child.h"
 #include "tests/support/files.h"
 #include "tests/support/programs.h"
+#include "tests/support/mesh_scenes.h"
 #include "tests/support/reader_ptrs.h"
 #include "tools/formats/fmp_writer.h"
 #include "tools/formats/writer_3ds.h"
 #include "tools/mkmedia/samples.h"
 
-#include <algorithm>  // Required for: std::sort, std::max
-#include <cctype>     // Required for: std::isalnum, std::isdigit
-#include <cmath>      // Required for: std::sqrt, std::fabs
-#include <cstdio>     // Required for: std::printf, std::remove
-#include <cstdlib>    // Required for: std::system
-#include <cstring>    // Required for: std::memcmp, std::strlen
-#include <dirent.h>   // Required for: opendir, readdir, closedir
-#include <limits>     // Required for: std::numeric_limits
-#include <map>        // Required for: std::map
-#include <set>        // Required for: std::set
-#include <sstream>    // Required for: std::istringstream
-#include <string>     // Required for: std::string
-#include <sys/stat.h> // Required for: mkdir, stat, lstat, chmod, umask
-#include <unistd.h>   // Required for: mkdtemp, symlink, lchown, chown, getcwd, chdir, geteuid
-#include <vector>     // Required for: std::vector
+#include <algorithm>         // Required for: std::sort, std::max
+#include <cctype>            // Required for: std::isalnum, std::isdigit
+#include <cmath>             // Required for: std::sqrt, std::fabs
+#include <cstdio>            // Required for: std::printf, std::remove
+#include <cstdlib>           // Required for: std::system
+#include <cstring>           // Required for: std::memcmp, std::strlen
+#include <dirent.h>          // Required for: opendir, readdir, closedir
+#include <functional>        // Required for: std::function
+#include <limits>            // Required for: std::numeric_limits
+#include <map>               // Required for: std::map
+#include <set>               // Required for: std::set
+#include <sstream>           // Required for: std::istringstream
+#include <stb_image_write.h> // Required for: stbi_write_png_to_func, stbi_write_jpg_to_func
+#include <string>            // Required for: std::string
+#include <sys/stat.h>        // Required for: mkdir, stat, lstat, chmod, umask
+#include <unistd.h> // Required for: mkdtemp, symlink, lchown, chown, getcwd, chdir, geteuid
+#include <vector>   // Required for: std::vector
 
 namespace {
 
@@ -478,69 +482,146 @@ TEST_F(ConvertTest, MapsWhoseAnimationsWouldFillATmxAreRefused) {
 // 3DS to glTF: the validator finds nothing wrong, assimp reads back the reader's meshes
 // ---------------------------------------------------------------------------------------------
 
-// Runs the Khronos validator on the files; its report when it finds an error or a warning.
-std::string validator_report(ConvertTest &t, const std::vector<std::string> &files) {
+// Runs the Khronos validator on the files; its report when it finds an error or a warning. The
+// images named absent (as the converter said) may be missing.
+std::string validator_report(ConvertTest &t, const std::vector<std::string> &files,
+                             const std::vector<std::string> &absent = {}) {
     std::vector<std::string> args = {std::string(SKERROW_SOURCE_DIR) +
                                      "/tests/convert/validate_gltf.mjs"};
+    for (const std::string &name : absent) {
+        args.insert(args.end(), {"--absent", name});
+    }
     args.insert(args.end(), files.begin(), files.end());
     const Outcome r = t.run("node", args);
     return r.status == 0 && r.err.empty() ? "" : r.out + r.err;
 }
 
-// The faces of an object that a glTF asset can hold: those whose corners are all vertices.
-std::vector<skr_face> whole_faces(const skr_mesh_object &o) {
-    std::vector<skr_face> faces;
+// The textures the converter said it kept by their names, not having read them.
+std::vector<std::string> textures_not_read(const std::string &err) {
+    std::vector<std::string> names;
+    const std::string mark = ": texture \"";
+    for (size_t at = err.find(mark); at != std::string::npos; at = err.find(mark, at + 1)) {
+        const size_t begin = at + mark.size();
+        names.push_back(err.substr(begin, err.find('"', begin) - begin));
+    }
+    return names;
+}
+
+// The faces of an object that a glTF asset can hold (those whose corners are all vertices), by
+// material: the runs of a primitive each, in the order of the materials, faces without one last.
+std::vector<std::vector<size_t>> primitives_of(const skr_mesh *mesh, size_t object) {
+    const skr_mesh_object &o = mesh->objects[object];
+    const uint32_t *materials = skr_mesh_object_details(mesh, object)->face_materials;
+    std::map<uint32_t, std::vector<size_t>> by_material;
     for (size_t i = 0; i < o.face_count; i++) {
         const skr_face &f = o.faces[i];
         if (f.a < o.vertex_count && f.b < o.vertex_count && f.c < o.vertex_count) {
-            faces.push_back(f);
+            by_material[materials[i]].push_back(i);
         }
     }
-    return faces;
+    std::vector<std::vector<size_t>> runs;
+    for (const auto &m : by_material) {
+        runs.push_back(m.second);
+    }
+    return runs;
 }
 
-// assimp's scene of a .glb against the reader's mesh: a mesh per object with vertices and whole
-// faces, in order, with its name, every position as the file holds it, every face, and unit
-// normals; the root turns 3DS's Z up into glTF's Y up.
+bool converted(const skr_mesh *mesh, size_t object) {
+    const unsigned kind = skr_mesh_object_details(mesh, object)->kind;
+    return kind != SKR_3DS_CAMERA && kind != SKR_3DS_LIGHT &&
+           mesh->objects[object].vertex_count > 0 && !primitives_of(mesh, object).empty();
+}
+
+// The nodes of assimp's scene that carry meshes, by name, in depth-first order.
+void nodes_by_name(const aiNode *node, std::multimap<std::string, const aiNode *> *named) {
+    if (node->mNumMeshes > 0) {
+        named->insert({node->mName.C_Str(), node});
+    }
+    for (unsigned c = 0; c < node->mNumChildren; c++) {
+        nodes_by_name(node->mChildren[c], named);
+    }
+}
+
+// assimp's scene of a .glb against the reader's mesh: for each object with vertices and whole
+// faces (named as names gives them, else as the file does), a node of its name with a mesh for
+// each material its faces use (assimp makes a mesh of each primitive), in the order of the
+// materials, with every face in order, each corner at its vertex's position as the file holds it
+// and carrying the reader's normal for that corner (unit length where it has none), and the
+// material of the faces' own name; an object of one primitive whose faces share no smoothing
+// list holds its vertices one to one; the root turns 3DS's Z up into glTF's Y up.
 void expect_read_back(const std::string &glb, const skr_mesh *mesh,
                       const std::vector<std::string> &names = {}) {
     Assimp::Importer importer;
     const aiScene *scene = importer.ReadFile(glb, 0);
     ASSERT_NE(scene, nullptr) << importer.GetErrorString();
-    size_t m = 0;
+    std::multimap<std::string, const aiNode *> named;
+    nodes_by_name(scene->mRootNode, &named);
+    size_t m = 0, objects = 0;
     for (size_t i = 0; i < mesh->object_count; i++) {
-        const skr_mesh_object &o = mesh->objects[i];
-        const std::vector<skr_face> faces = whole_faces(o);
-        if (o.vertex_count == 0 || faces.empty()) {
+        if (!converted(mesh, i)) {
             continue;
         }
-        SCOPED_TRACE("object " + std::to_string(i));
-        ASSERT_LT(m, scene->mNumMeshes);
-        const aiMesh *a = scene->mMeshes[m];
-        if (names.size() > m) {
-            EXPECT_EQ(std::string(a->mName.C_Str()), names[m]);
-        }
-        ASSERT_EQ(a->mNumVertices, o.vertex_count);
-        ASSERT_EQ(a->mNumFaces, faces.size());
-        for (size_t v = 0; v < o.vertex_count; v++) {
-            const float here[3] = {a->mVertices[v].x, a->mVertices[v].y, a->mVertices[v].z};
-            const float there[3] = {o.vertices[v].x, o.vertices[v].y, o.vertices[v].z};
-            EXPECT_EQ(std::memcmp(here, there, sizeof here), 0) << "vertex " << v;
+        const skr_mesh_object &o = mesh->objects[i];
+        const skr_object_details &d = *skr_mesh_object_details(mesh, i);
+        const std::vector<std::vector<size_t>> runs = primitives_of(mesh, i);
+        const std::string name = names.size() > objects ? names[objects] : o.name;
+        objects++;
+        const auto node = named.find(name);
+        ASSERT_NE(node, named.end()) << "no node of object " << name;
+        ASSERT_EQ(node->second->mNumMeshes, runs.size()) << name;
+        for (size_t run = 0; run < runs.size(); run++) {
+            const std::vector<size_t> &faces = runs[run];
+            SCOPED_TRACE("object " + std::to_string(i) + ", primitive " + std::to_string(run));
+            const aiMesh *a = scene->mMeshes[node->second->mMeshes[run]];
+            m++;
+            ASSERT_EQ(a->mNumFaces, faces.size());
             ASSERT_TRUE(a->HasNormals());
-            const aiVector3D &n = a->mNormals[v];
-            EXPECT_NEAR(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1.0, 1e-6) << "normal " << v;
+            if (runs.size() == 1 && d.smoothing_groups == nullptr) {
+                EXPECT_EQ(a->mNumVertices, o.vertex_count);
+            }
+            const uint32_t material = d.face_materials[faces[0]];
+            aiString material_name;
+            scene->mMaterials[a->mMaterialIndex]->Get(AI_MATKEY_NAME, material_name);
+            EXPECT_EQ(std::string(material_name.C_Str()),
+                      material == SKR_NO_MATERIAL ? "" : skr_mesh_material(mesh, material)->name);
+            for (size_t k = 0; k < faces.size(); k++) {
+                ASSERT_EQ(a->mFaces[k].mNumIndices, 3u);
+                const skr_face &f = o.faces[faces[k]];
+                const uint32_t corner[3] = {f.a, f.b, f.c};
+                for (int j = 0; j < 3; j++) {
+                    const unsigned v = a->mFaces[k].mIndices[j];
+                    const float here[3] = {a->mVertices[v].x, a->mVertices[v].y, a->mVertices[v].z};
+                    const skr_vec3 &p = o.vertices[corner[j]];
+                    const float there[3] = {p.x, p.y, p.z};
+                    EXPECT_EQ(std::memcmp(here, there, sizeof here), 0)
+                        << "face " << faces[k] << " corner " << j;
+                    const aiVector3D &n = a->mNormals[v];
+                    const skr_vec3 &want = d.corner_normals[3 * faces[k] + j];
+                    if (std::isfinite(want.x) && std::isfinite(want.y) && std::isfinite(want.z)) {
+                        EXPECT_NEAR(n.x, want.x, 1e-6) << "face " << faces[k] << " corner " << j;
+                        EXPECT_NEAR(n.y, want.y, 1e-6) << "face " << faces[k] << " corner " << j;
+                        EXPECT_NEAR(n.z, want.z, 1e-6) << "face " << faces[k] << " corner " << j;
+                    } else {
+                        EXPECT_NEAR(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1.0, 1e-6);
+                    }
+                }
+            }
+            EXPECT_EQ(a->HasTextureCoords(0), o.uv_count == o.vertex_count);
         }
-        for (size_t k = 0; k < faces.size(); k++) {
-            ASSERT_EQ(a->mFaces[k].mNumIndices, 3u);
-            const unsigned *c = a->mFaces[k].mIndices;
-            EXPECT_EQ((std::vector<unsigned>{c[0], c[1], c[2]}),
-                      (std::vector<unsigned>{faces[k].a, faces[k].b, faces[k].c}))
-                << "face " << k;
-        }
-        EXPECT_EQ(a->HasTextureCoords(0), o.uv_count == o.vertex_count);
-        m++;
+        named.erase(node);
     }
     EXPECT_EQ(scene->mNumMeshes, m);
+    // A glTF material for each 3DS material the converted faces use, and assimp's own default
+    // after them.
+    std::set<uint32_t> used;
+    for (size_t i = 0; i < mesh->object_count; i++) {
+        for (const std::vector<size_t> &faces :
+             converted(mesh, i) ? primitives_of(mesh, i) : std::vector<std::vector<size_t>>()) {
+            used.insert(skr_mesh_object_details(mesh, i)->face_materials[faces[0]]);
+        }
+    }
+    used.erase(SKR_NO_MATERIAL);
+    EXPECT_EQ(scene->mNumMaterials, used.size() + 1);
     // The node that holds the meshes' nodes stands 3DS's up (+Z) along glTF's (+Y).
     const aiNode *holder = scene->mRootNode;
     while (holder->mNumChildren == 1 && holder->mChildren[0]->mNumMeshes == 0) {
@@ -569,7 +650,7 @@ TEST_P(MeshTest, TheValidatorAcceptsItAndAssimpReadsItBack) {
     }
     bool convertible = false;
     for (size_t i = 0; i < mesh->object_count; i++) {
-        convertible |= mesh->objects[i].vertex_count > 0 && !whole_faces(mesh->objects[i]).empty();
+        convertible |= converted(mesh.get(), i);
     }
     if (!convertible) {
         expect_refused(binary, GetParam(), "there is nothing to convert");
@@ -580,7 +661,7 @@ TEST_P(MeshTest, TheValidatorAcceptsItAndAssimpReadsItBack) {
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.err, binary.err);
     EXPECT_EQ(names_in(out), (std::vector<std::string>{"mesh.glb", "mesh.gltf"}));
-    EXPECT_EQ(validator_report(*this, {glb, gltf}), "");
+    EXPECT_EQ(validator_report(*this, {glb, gltf}, textures_not_read(binary.err)), "");
     expect_read_back(glb, mesh.get());
 }
 
@@ -683,6 +764,276 @@ TEST_F(ConvertTest, NormalsGivenAreSaidWithTheirCause) {
                          "corner past the vertex list), 3 whose faces' normals cancel out (faces "
                          "back to back)\n");
     EXPECT_EQ(validator_report(*this, {glb}), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3DS scenes to glTF: materials and their textures, hard corners, the keyframer's tree
+// ---------------------------------------------------------------------------------------------
+
+// An image file of the kind named ("png" or "jpg") holding the pixels.
+Bytes image_file(const char *kind, int width, int height, const std::vector<uint8_t> &rgba) {
+    Bytes bytes;
+    auto append = [](void *context, void *data, int size) {
+        Bytes *to = static_cast<Bytes *>(context);
+        to->insert(to->end(), static_cast<uint8_t *>(data), static_cast<uint8_t *>(data) + size);
+    };
+    if (std::string(kind) == "png") {
+        stbi_write_png_to_func(append, &bytes, width, height, 4, rgba.data(), width * 4);
+    } else {
+        stbi_write_jpg_to_func(append, &bytes, width, height, 4, rgba.data(), 90);
+    }
+    return bytes;
+}
+
+const std::vector<uint8_t> TEXELS = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 128};
+
+// The material of an assimp mesh, by name.
+const aiMaterial *material_named(const aiScene *scene, const std::string &name) {
+    for (unsigned m = 0; m < scene->mNumMaterials; m++) {
+        aiString n;
+        scene->mMaterials[m]->Get(AI_MATKEY_NAME, n);
+        if (name == n.C_Str()) {
+            return scene->mMaterials[m];
+        }
+    }
+    return nullptr;
+}
+
+std::string texture_of(const aiMaterial *m) {
+    aiString path;
+    return m->GetTexture(aiTextureType_BASE_COLOR, 0, &path) == AI_SUCCESS ? path.C_Str() : "";
+}
+
+// The cube's two materials come over by name and colour, the wall's transparency and its two
+// sides, its texture (found beside the input in another letter case, made PNG) with its scale
+// and offset, inside the asset or beside it; every corner of the lid keeps the lid's own
+// normal across the hard edge.
+TEST_F(ConvertTest, MaterialsComeOverWithTheirColoursAndTextures) {
+    const std::string in = file("cube.3ds", scene_cube());
+    file("wood.tga", tga_file(2, 2, TEXELS));
+    skr_error error;
+    MeshPtr mesh(skr_mesh_load(in.c_str(), &error));
+    ASSERT_NE(mesh, nullptr) << error.message;
+    const struct {
+        std::vector<std::string> args;
+        std::string asset;
+        std::vector<std::string> files;
+        const char *texture; // as assimp names it
+    } cases[] = {
+        {{}, "cube.gltf", {"cube.gltf", "wood.png"}, "wood.png"},
+        {{}, "cube.glb", {"cube.glb"}, "*0"},
+        {{"--no-embed"}, "cube.glb", {"cube.glb", "wood.png"}, "wood.png"},
+        {{"--embed"}, "cube.gltf", {"cube.gltf"}, "*0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.asset + (c.args.empty() ? "" : " " + c.args[0]));
+        ASSERT_EQ(std::system(("rm -f '" + out + "'/*").c_str()), 0);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {in, out + "/" + c.asset});
+        const Outcome r = convert(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(names_in(out), c.files);
+        EXPECT_EQ(validator_report(*this, {out + "/" + c.asset}), "");
+        expect_read_back(out + "/" + c.asset, mesh.get());
+
+        Assimp::Importer importer;
+        const aiScene *scene = importer.ReadFile(out + "/" + c.asset, 0);
+        ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+        EXPECT_EQ(scene->mNumMaterials, 3u) << "the cube's two, and assimp's own default";
+        const aiMaterial *lid = material_named(scene, "lid");
+        const aiMaterial *wall = material_named(scene, "wall");
+        ASSERT_NE(lid, nullptr);
+        ASSERT_NE(wall, nullptr);
+        aiColor4D colour;
+        ASSERT_EQ(lid->Get(AI_MATKEY_BASE_COLOR, colour), AI_SUCCESS);
+        EXPECT_EQ((std::vector<float>{colour.r, colour.g, colour.b, colour.a}),
+                  (std::vector<float>{1, 0, 0, 1}));
+        ASSERT_EQ(wall->Get(AI_MATKEY_BASE_COLOR, colour), AI_SUCCESS);
+        EXPECT_EQ((std::vector<float>{colour.r, colour.g, colour.b}),
+                  (std::vector<float>{0, 0, 1}));
+        EXPECT_FLOAT_EQ(colour.a, 0.7f);
+        int two_sided = 0;
+        wall->Get(AI_MATKEY_TWOSIDED, two_sided);
+        EXPECT_EQ(two_sided, 1);
+        EXPECT_EQ(texture_of(lid), "");
+        EXPECT_EQ(texture_of(wall), c.texture);
+        // assimp turns glTF's transform back into the map's own scale and offset.
+        aiUVTransform uv;
+        ASSERT_EQ(wall->Get(AI_MATKEY_UVTRANSFORM(aiTextureType_BASE_COLOR, 0), uv), AI_SUCCESS);
+        EXPECT_FLOAT_EQ(uv.mScaling.x, 2.0f);
+        EXPECT_FLOAT_EQ(uv.mScaling.y, 3.0f);
+        EXPECT_FLOAT_EQ(uv.mTranslation.x, 0.25f);
+        EXPECT_FLOAT_EQ(uv.mTranslation.y, 0.5f);
+        // The lid's mesh comes first: its corners all carry its faces' own (0, 0, +-1).
+        const aiMesh *top = scene->mMeshes[0];
+        for (unsigned v = 0; v < top->mNumVertices; v++) {
+            EXPECT_EQ(top->mNormals[v].x, 0.0f) << "vertex " << v;
+            EXPECT_EQ(top->mNormals[v].y, 0.0f) << "vertex " << v;
+            EXPECT_EQ(std::fabs(top->mNormals[v].z), 1.0f) << "vertex " << v;
+        }
+        if (c.files.size() > 1) {
+            const Picture png = load_png(out + "/wood.png", 4);
+            EXPECT_EQ(png.px, TEXELS) << "the TGA's pixels, top row first";
+        }
+    }
+}
+
+// A texture is found beside the input whatever the letter case of its name (a path before it
+// left out), a PNG or a JPEG as it is, another image made PNG; one not found, or no image, keeps
+// its name as the image's URI and is said.
+TEST_F(ConvertTest, TexturesAreFoundBesideTheInputInAnyLetterCase) {
+    const Bytes png = image_file("png", 2, 2, TEXELS);
+    const Bytes jpeg = image_file("jpg", 2, 2, TEXELS);
+    const struct {
+        const char *what, *map_name, *on_disk;
+        Bytes bytes;
+        const char *uri;     // as assimp gives it
+        const char *written; // beside the asset: its name, "" for none
+        bool as_found;       // the written file holds the bytes found
+        const char *note;    // "" for none
+    } cases[] = {
+        {"a TGA in lower case", "WOOD.TGA", "wood.tga", tga_file(2, 2, TEXELS), "wood.png",
+         "wood.png", false, ""},
+        {"a PNG in mixed case", "PIC.PNG", "Pic.png", png, "Pic.png", "Pic.png", true, ""},
+        {"a JPEG", "PHOTO.JPG", "photo.JPG", jpeg, "photo.JPG", "photo.JPG", true, ""},
+        {"a DOS path", "C:\\MAPS\\WOOD.TGA", "WOOD.TGA", tga_file(2, 2, TEXELS), "WOOD.png",
+         "WOOD.png", false, ""},
+        {"a space", "OLD WOOD.TGA", "old wood.tga", tga_file(2, 2, TEXELS), "old%20wood.png",
+         "old wood.png", false, ""},
+        {"none",
+         "GONE.TGA",
+         "",
+         {},
+         "GONE.TGA",
+         "",
+         false,
+         "material \"wall\": texture \"GONE.TGA\" is not beside the input: its name kept as the "
+         "image's URI\n"},
+        {"no image", "JUNK.TGA", "junk.tga", Bytes{'j', 'u', 'n', 'k'}, "JUNK.TGA", "", false,
+         "material \"wall\": texture \"JUNK.TGA\" is no image of a kind it reads: its name kept "
+         "as the image's URI\n"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir + "/in" + std::to_string(n),
+                          to = dir + "/to" + std::to_string(n);
+        n++;
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(to.c_str(), 0755), 0);
+        const std::string in = folder + "/cube.3ds";
+        ASSERT_TRUE(write_file(in, scene_cube(c.map_name)));
+        if (c.on_disk[0] != '\0') {
+            ASSERT_TRUE(write_file(folder + "/" + c.on_disk, c.bytes));
+        }
+        const Outcome r = convert({in, to + "/cube.gltf"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.note[0] == '\0' ? "" : "skerrow-convert: " + in + ": " + c.note);
+        std::vector<std::string> files = {"cube.gltf"};
+        if (c.written[0] != '\0') {
+            files.push_back(c.written);
+            std::sort(files.begin(), files.end());
+        }
+        EXPECT_EQ(names_in(to), files);
+        if (c.as_found) {
+            EXPECT_EQ(file_bytes(to + "/" + c.written), c.bytes);
+        }
+        // An image kept by its name is missing beside the asset, and nothing else is wrong.
+        EXPECT_EQ(validator_report(*this, {to + "/cube.gltf"}, textures_not_read(r.err)), "");
+        Assimp::Importer importer;
+        const aiScene *scene = importer.ReadFile(to + "/cube.gltf", 0);
+        ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+        EXPECT_EQ(texture_of(material_named(scene, "wall")), c.uri);
+    }
+}
+
+// An asset beside the texture it found refers to that file as it is, and writes no other; a
+// texture made PNG is written beside it, the file found left as it was.
+TEST_F(ConvertTest, AnAssetBesideItsTexturesLeavesThemAsTheyAre) {
+    const std::string in = file("cube.3ds", scene_cube("PIC.PNG"));
+    const std::string pic = file("Pic.png", image_file("png", 2, 2, TEXELS));
+    const ino_t before = inode_of(pic);
+    ASSERT_EQ(convert({in, dir + "/cube.gltf"}).status, 0);
+    EXPECT_EQ(inode_of(pic), before);
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"Pic.png", "cube.3ds", "cube.gltf", "out",
+                                                       "stderr", "stdout"}));
+    EXPECT_EQ(validator_report(*this, {dir + "/cube.gltf"}), "");
+
+    const std::string tga_in = file("tga.3ds", scene_cube("WOOD.TGA"));
+    file("WOOD.TGA", tga_file(2, 2, TEXELS));
+    ASSERT_EQ(convert({tga_in, dir + "/tga.gltf"}).status, 0);
+    EXPECT_EQ(file_bytes(dir + "/WOOD.TGA"), tga_file(2, 2, TEXELS));
+    EXPECT_EQ(load_png(dir + "/WOOD.png", 4).px, TEXELS);
+    EXPECT_EQ(validator_report(*this, {dir + "/tga.gltf"}), "");
+}
+
+// Each object's node is named after it, with no transform of its own, nested as the keyframer
+// nests the objects (a dummy that holds one kept by its own name); an object no node places
+// hangs from the root. What glTF cannot hold is said, each kind once: an instance, the camera,
+// the light, animation, the maps core materials lack, a texture on faces without mapping pairs.
+TEST_F(ConvertTest, NodesNestAsTheKeyframerNestsThem) {
+    const std::vector<Vec3> tri = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    MaterialSpec skin = quad_wood();
+    skin.name = "skin";
+    const Bytes faces = faces_chunk({{0, 1, 2}}, face_material_chunk("skin", {0}));
+    const Bytes objects = cat({
+        material_chunk(skin),
+        tree_objects(),
+        object_chunk("tri", trimesh_chunk(cat({vertices_chunk(tri), faces}))),
+        mesh_object("lone", tri, {{0, 1, 2}}, {}),
+        object_chunk("lamp", chunk(0x4600, Bytes(12, 0))),
+        object_chunk("Camera01", chunk(0x4700, Bytes(32, 0))),
+    });
+    NodeSpec base = tree_base();
+    base.keys = 2;
+    const NodeSpec arm = tree_arm(), holder = node_spec(2, "$$$DUMMY", 0xFFFF, "holder"),
+                   in_holder = node_spec(3, "tri", 2),
+                   again = node_spec(4, "base", 0xFFFF, "base2"),
+                   empty = node_spec(5, "$$$DUMMY", 0xFFFF, "nothing");
+    const std::string in =
+        file("tree.3ds", scene_with_keyframer(objects, keyframer_chunk({base, arm, holder,
+                                                                        in_holder, again, empty})));
+    const Outcome r = convert({in, out + "/tree.glb"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string p = "skerrow-convert: " + in + ": ";
+    EXPECT_EQ(r.err,
+              p +
+                  "object \"tri\" has no mapping pair for each vertex: its faces show their "
+                  "materials without textures\n" +
+                  p +
+                  "1 instance of objects placed again by the keyframer (\"base2\"): left out, "
+                  "as vertices placed once cannot stand twice\n" +
+                  p + "1 camera (\"Camera01\"): left out\n" + p + "1 light (\"lamp\"): left out\n" +
+                  p +
+                  "the keyframer's animation tracks (1 node with more than one key): left out; "
+                  "the objects stand as stored\n" +
+                  p +
+                  "maps glTF's core materials cannot hold (opacity \"MASK.TGA\" of \"skin\", "
+                  "bump \"BUMP.TGA\" of \"skin\", specular \"SHINE.TGA\" of \"skin\"): "
+                  "left out\n");
+    EXPECT_EQ(validator_report(*this, {out + "/tree.glb"}), "");
+
+    Assimp::Importer importer;
+    const aiScene *scene = importer.ReadFile(out + "/tree.glb", 0);
+    ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+    // Each node as "name(mesh count)[children]", the root's children in order.
+    std::function<std::string(const aiNode *)> tree = [&](const aiNode *n) {
+        std::string text =
+            std::string(n->mName.C_Str()) + "(" + std::to_string(n->mNumMeshes) + ")";
+        if (n->mParent != nullptr) {
+            EXPECT_TRUE(n->mTransformation.IsIdentity()) << n->mName.C_Str();
+        }
+        if (n->mNumChildren > 0) {
+            text += "[";
+            for (unsigned c = 0; c < n->mNumChildren; c++) {
+                text += (c > 0 ? " " : "") + tree(n->mChildren[c]);
+            }
+            text += "]";
+        }
+        return text;
+    };
+    EXPECT_EQ(tree(scene->mRootNode), "tree.3ds(0)[base(1)[arm(1)] holder(0)[tri(1)] lone(1)]");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1119,6 +1470,7 @@ TEST_F(ConvertTest, CommandLine) {
         {SAMPLE_MAP, out + "/tmx"},
         {"--to", "png", SAMPLE_MAP, out + "/a.tmx"},
         {SAMPLE_MAP, out + "/a.tmx", "--to"},
+        {"--embed", SAMPLE_MAP, out + "/a.tmx"},
     };
     for (const auto &args : wrong) {
         SCOPED_TRACE(args.size());

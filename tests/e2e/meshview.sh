@@ -1,7 +1,8 @@
 # The mesh viewer on the sample mesh: a drag and the arrows turn it and Home turns it back, W, F
 # and N change the picture and W again brings the picture back, a resized window keeps the
-# picture's shape, the reader's lines reach standard output, Escape or the window manager's
-# close end it with status 0, and files it cannot open open no window.
+# picture's shape, --flat draws it without its materials, the reader's lines reach standard
+# output, Escape or the window manager's close end it with status 0, and files it cannot open
+# open no window.
 #   meshview.sh PATH_OF_SKERROW_MESHVIEW
 source "$(dirname "$0")/viewer_lib.sh"
 viewer=$1
@@ -47,6 +48,14 @@ shot wide
 
 quit_with_escape
 [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS after Escape"
+
+# --flat: the faces in one colour, not in the planet's and the ring's materials.
+viewer_start "$viewer" --quiet --flat "$sample"
+wait_viewer_window "$title"
+pointer_to 630 470
+shot flat
+[ "$(pixels_differing a "$view" flat "$view")" -gt 2000 ] || fail "--flat drew the materials"
+quit_with_escape
 
 expect_refused "$viewer" "$sample" "$E2E_DIR/none.3ds" "cannot open it"
 mkdir "$E2E_DIR/folder.3ds"

@@ -128,6 +128,11 @@ TEST(LibraryMisuse, NullPathsAndBytesAreRefused) {
              return skr_mesh_walk(nullptr, 5, nullptr, nullptr, e) == SKR_ERR_FORMAT;
          },
          SKR_ERR_FORMAT, "3DS: 5 bytes at NULL"},
+        {"skr_mesh_walk_scene(NULL, 5)",
+         [](skr_error *e) {
+             return skr_mesh_walk_scene(nullptr, 5, nullptr, nullptr, e) == SKR_ERR_FORMAT;
+         },
+         SKR_ERR_FORMAT, "3DS: 5 bytes at NULL"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 #include "skerrow/tilemap.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
+#include "tests/support/mesh_scenes.h"
 #include "tests/support/programs.h"
 #include "tilemap/tilemap.h"
 #include "tools/formats/fmp_writer.h"
@@ -13,6 +14,7 @@
 #include "tools/mkmedia/samples.h"
 #include "tools/viewers/viewer.h"
 
+#include <algorithm>  // Required for: std::equal, std::max
 #include <cstdio>     // Required for: std::printf, rename
 #include <cstdlib>    // Required for: std::getenv, std::abs
 #include <cstring>    // Required for: std::memset, strnlen
@@ -444,6 +446,58 @@ TEST_F(ViewerTest, MeshPictureCoversTheMiddle) {
     for (auto [x, y] : {std::pair{300, 180}, {340, 190}, {290, 240}, {350, 250}}) {
         EXPECT_GT(colour_distance(p.at(x, y), background), 60) << x << "," << y;
     }
+}
+
+// The content's pixels whose colour leans to one channel, as a lit face of that colour shows.
+int leaning_to(const Picture &p, int channel) {
+    int n = 0;
+    for (int y = 0; y < VIEWER_CONTENT_HEIGHT; y++) {
+        for (int x = 0; x < p.width; x++) {
+            const unsigned char *c = p.at(x, y);
+            const int others = std::max(c[(channel + 1) % 3], c[(channel + 2) % 3]);
+            n += c[channel] > 60 && c[channel] > 2 * others;
+        }
+    }
+    return n;
+}
+
+// The cube's lid shows red and its walls blue, or their texture (green here) when it lies beside
+// the file under its name in another letter case; --flat draws every face in one colour.
+TEST_F(ViewerTest, MeshPictureShowsItsMaterials) {
+    const std::string path = file("cube.3ds", scene_cube());
+    const Picture plain = picture(MESHVIEW_PATH, {"--quiet", path});
+    EXPECT_GT(leaning_to(plain, 0), 500) << "the red lid";
+    EXPECT_GT(leaning_to(plain, 2), 500) << "the blue walls";
+    EXPECT_EQ(leaning_to(plain, 1), 0);
+    std::map<std::string, std::string> f =
+        info_fields(run(MESHVIEW_PATH, {"--quiet", "--info", path}).out);
+    EXPECT_EQ(f["materials"], "2");
+    EXPECT_EQ(f["faces_with_material"], "12");
+    EXPECT_EQ(f["textures"], "0 of 1 found");
+
+    std::vector<uint8_t> texels(4 * 4, 0);
+    for (size_t i = 0; i < texels.size(); i += 4) {
+        texels[i + 1] = texels[i + 3] = 255;
+    }
+    file("wood.tga", tga_file(2, 2, texels));
+    const Picture textured = picture(MESHVIEW_PATH, {"--quiet", path});
+    EXPECT_GT(leaning_to(textured, 0), 500) << "the red lid";
+    EXPECT_GT(leaning_to(textured, 1), 500) << "the walls' texture";
+    EXPECT_EQ(leaning_to(textured, 2), 0);
+    f = info_fields(run(MESHVIEW_PATH, {"--quiet", "--info", path}).out);
+    EXPECT_EQ(f["textures"], "1 of 1 found");
+
+    const Picture flat = picture(MESHVIEW_PATH, {"--quiet", "--flat", path});
+    for (int channel = 0; channel < 3; channel++) {
+        EXPECT_EQ(leaning_to(flat, channel), 0) << "channel " << channel;
+    }
+    // As the same cube without materials or smoothing groups has always been drawn.
+    const Picture old =
+        picture(MESHVIEW_PATH,
+                {"--quiet",
+                 file("old.3ds", scene(mesh_object("cube", cube_vertices(), cube_faces(), {})))});
+    const size_t content = static_cast<size_t>(VIEWER_CONTENT_HEIGHT) * 640 * 3;
+    EXPECT_TRUE(std::equal(flat.px.begin(), flat.px.begin() + content, old.px.begin()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
-// Benchmark of the 3DS mesh reader against a general importer reading the same file.
+// Benchmark of the 3DS mesh reader against a general importer reading the same file, and of the
+// library's load of a scene (materials, smoothing groups) against the same lists without one.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>  // Required for: open(), O_WRONLY
@@ -16,6 +17,7 @@
 #endif
 
 #include "mesh/mesh3ds.h"
+#include "skerrow/mesh.h"
 #include "tools/bench/side_by_side.h"
 #include "tools/formats/writer_3ds.h"
 
@@ -35,6 +37,15 @@ static const char *const LISTS_PATH = "/tmp/skerrow_bench_lists.3ds";
 static const int FEW_LISTS = 50000;
 static const int MANY_LISTS = 500000;
 static const double MAX_GROWTH = 20.0;
+
+// A scene's load may take at most this many times a load of the same lists without it: the
+// face materials, the smoothing groups and the corners' normals by them.
+static const double MAX_SCENE_COST = 8.0;
+// The most faces one object holds (a 16-bit count), on a grid of this many vertices a row.
+static const int SCENE_COLUMNS = 182;
+static const int SCENE_FACES = 65534;
+static const int SCENE_RUNS = 9;
+static const int SCENE_READS_PER_RUN = 5;
 
 static Mesh mesh;
 
@@ -181,6 +192,78 @@ static double assimp_reads(int reads) {
 }
 #endif
 
+// A grid of SCENE_FACES faces of two materials in bands of smoothing groups, or the same lists
+// with neither; with crowded, a fan instead whose faces all meet at its middle, each of groups of
+// its own: the most one position can cost.
+static Bytes scene_file(bool with_scene, bool crowded) {
+    std::vector<Vec3> vertices;
+    std::vector<MeshFace> faces;
+    const int rows = SCENE_FACES / (2 * (SCENE_COLUMNS - 1)) + 2;
+    const int rim = SCENE_COLUMNS * rows - 1;
+    for (int y = 0; y < rows; y++) {
+        for (int x = 0; x < SCENE_COLUMNS; x++) {
+            const float angle = 6.2831853f * static_cast<float>(y * SCENE_COLUMNS + x) / rim;
+            vertices.push_back(
+                crowded ? (x == 0 && y == 0 ? Vec3{0, 0, 0} : Vec3{cosf(angle), sinf(angle), 0})
+                        : Vec3{(float)x, (float)y, sinf((float)x * 0.3f)});
+        }
+    }
+    std::vector<int> first_half, second_half;
+    std::vector<uint32_t> groups;
+    for (int n = 0; n < SCENE_FACES; n++) {
+        const int cell = n / 2;
+        const int i = cell / (SCENE_COLUMNS - 1) * SCENE_COLUMNS + cell % (SCENE_COLUMNS - 1);
+        const int spoke = 1 + n % (rim - 1);
+        faces.push_back(crowded      ? MeshFace{0, spoke, spoke + 1}
+                        : n % 2 == 0 ? MeshFace{i, i + 1, i + SCENE_COLUMNS}
+                                     : MeshFace{i + 1, i + SCENE_COLUMNS + 1, i + SCENE_COLUMNS});
+        (n < SCENE_FACES / 2 ? first_half : second_half).push_back(n);
+        groups.push_back(crowded ? static_cast<uint32_t>(n + 1) : 1u << (n / 4096 % 3));
+    }
+    MaterialSpec a, b;
+    a.name = "a";
+    b.name = "b";
+    const Bytes lists = with_scene
+                            ? cat({face_material_chunk("a", first_half),
+                                   face_material_chunk("b", second_half), smoothing_chunk(groups)})
+                            : Bytes{};
+    return scene(cat({with_scene ? cat({material_chunk(a), material_chunk(b)}) : Bytes{},
+                      object_chunk("grid", trimesh_chunk(cat({vertices_chunk(vertices),
+                                                              faces_chunk(faces, lists)})))}));
+}
+
+// Seconds per load of the bytes by the library, over reads loads.
+static double library_loads(const Bytes &file, int reads) {
+    bool whole = true;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < reads; i++) {
+        skr_mesh *m = skr_mesh_load_memory(file.data(), file.size(), nullptr);
+        whole = m != nullptr && m->objects[0].face_count == SCENE_FACES && whole;
+        skr_mesh_free(m);
+    }
+    const double seconds = seconds_since(start) / reads;
+    return whole ? seconds : 0;
+}
+
+// The scene's loads against the same lists' without it, round after round; false when a scene
+// costs more than MAX_SCENE_COST times as much.
+static bool compare_scenes() {
+    side_by_side_heading("3DS reader, the library's load of a scene");
+    bool met = true;
+    for (bool crowded : {false, true}) {
+        SideBySide row = side_by_side_row(
+            crowded ? "65,534 faces meeting at one point" : "65,534 faces, 2 materials, groups",
+            "the same lists without them", MAX_SCENE_COST, TARGET_AT_MOST);
+        const Bytes with = scene_file(true, crowded), without = scene_file(false, crowded);
+        for (int run = 0; run < SCENE_RUNS; run++) {
+            row.ours.push_back(library_loads(with, SCENE_READS_PER_RUN));
+            row.others.push_back(library_loads(without, SCENE_READS_PER_RUN));
+        }
+        met = side_by_side_report(row) && met;
+    }
+    return met;
+}
+
 // The two readers in turn, round after round; false when load_3ds is less than
 // REQUIRED_SPEEDUP times as fast, or assimp is missing.
 static bool compare_with_assimp() {
@@ -209,7 +292,7 @@ int main(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    const bool met = compare_with_assimp();
+    const bool met = compare_with_assimp() && compare_scenes();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     remove(MESH_PATH);

@@ -27,10 +27,19 @@ struct Conversion {
 bool convert_map(const char *in, const std::string &tmx_path, const std::string &png_path,
                  Conversion *out);
 
-// Reads the 3DS mesh at in and makes one glTF 2.0 asset at out_path: binary (.glb), or JSON with
-// its buffer inside as a data URI. False with out->error set when the reader refuses the file,
-// a position or mapping pair is not a finite number, or no object has vertices and faces.
-bool convert_mesh(const char *in, const std::string &out_path, bool binary, Conversion *out);
+// Where and how a glTF asset is written.
+struct MeshOutput {
+    std::string path;         // the asset's own file
+    bool binary = true;       // .glb, else .gltf
+    bool embed = true;        // the textures' images inside the asset, else files beside it
+    std::string image_folder; // where those files go: the asset's own folder
+};
+
+// Reads the 3DS mesh at in and makes one glTF 2.0 asset: binary (.glb), or JSON with its buffer
+// inside as a data URI, and the images of its textures inside it or beside it (before it in
+// out->files). False with out->error set when the reader refuses the file, a position or mapping
+// pair is not a finite number, or no object has vertices and faces.
+bool convert_mesh(const char *in, const MeshOutput &output, Conversion *out);
 
 // The bytes as UTF-8 text: as they are when they are UTF-8 already, else each byte taken as the
 // Latin-1 character of its value (as names in old files were written).
@@ -44,6 +53,10 @@ void convert_append_xml(std::string *out, const std::string &text);
 
 // Appends UTF-8 text to out as a quoted JSON string.
 void convert_append_json(std::string *out, const std::string &text);
+
+// UTF-8 text as a URI reference of one path segment: every byte but letters, digits and "-._~"
+// percent-encoded.
+std::string convert_uri(const std::string &text);
 
 // The shortest decimal that reads back as exactly value (a finite number).
 std::string convert_number(double value);

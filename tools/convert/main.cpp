@@ -1,5 +1,6 @@
 // skerrow-convert: FMP tile maps to Tiled's TMX, 3DS meshes to glTF 2.0, with Skerrow's readers.
 
+#include "platform/image_file.h"
 #include "platform/replace_file.h"
 #include "platform/standard_streams.h"
 #include "tools/convert/convert.h"
@@ -24,10 +25,13 @@ static const char *const HELP =
     "asset, reading it with Skerrow's readers. OUT's extension names what to write:\n"
     "\n"
     "  MAP.tmx    a TMX map, and its tileset image MAP.png beside it\n"
-    "  MESH.glb   a binary glTF asset\n"
-    "  MESH.gltf  a glTF asset as JSON, its buffer inside it\n"
+    "  MESH.glb   a binary glTF asset, its textures' images inside it\n"
+    "  MESH.gltf  a glTF asset as JSON, its buffer inside it, its textures'\n"
+    "             images beside it\n"
     "\n"
     "  --to FORMAT  write tmx, glb or gltf, whatever OUT's name\n"
+    "  --embed      put the images inside a .gltf too\n"
+    "  --no-embed   write the images beside a .glb too\n"
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n"
     "  --           what follows are the files, even if they start with -\n"
@@ -48,6 +52,7 @@ struct Options {
     const char *in = nullptr;
     const char *out = nullptr;
     Format format = FORMAT_NONE; // --to, or OUT's extension
+    int embed = -1;              // --embed 1, --no-embed 0, else as the format has it
 };
 
 // ----------------------------------------------------------------------------------------------
@@ -100,6 +105,8 @@ static int parse_args(int argc, char **argv, Options *options) {
         } else if (std::strcmp(arg, "--version") == 0) {
             std::printf("%s %s\n", PROGRAM, SKERROW_VERSION);
             return 0;
+        } else if (std::strcmp(arg, "--embed") == 0 || std::strcmp(arg, "--no-embed") == 0) {
+            options->embed = arg[2] == 'e';
         } else if (std::strcmp(arg, "--to") == 0) {
             if (i + 1 >= argc) {
                 return usage_error("missing value after ", arg);
@@ -121,6 +128,10 @@ static int parse_args(int argc, char **argv, Options *options) {
             return usage_error("OUT must end in .tmx, .glb or .gltf (or name one with --to): ",
                                options->out);
         }
+    }
+    if (options->format == FORMAT_TMX && options->embed >= 0) {
+        return usage_error(options->embed ? "--embed" : "--no-embed",
+                           " is for glTF assets only, not a TMX map");
     }
     return -1;
 }
@@ -196,14 +207,23 @@ static bool write_files(const Conversion &c, const std::vector<PlatformTarget> &
     return true;
 }
 
-// The conversion made in memory; false, with a line on standard error, when it failed, memory
-// running out among the reasons.
-static bool convert(const Options &options, const std::vector<std::string> &paths, Conversion *c) {
+// The conversion made in memory, a glTF asset's images beside out_target; false, with a line on
+// standard error, when it failed, memory running out among the reasons.
+static bool convert(const Options &options, const std::vector<std::string> &paths,
+                    const PlatformTarget &out_target, Conversion *c) {
     bool converted = false;
     try {
-        converted = options.format == FORMAT_TMX
-                        ? convert_map(options.in, paths.back(), paths[0], c)
-                        : convert_mesh(options.in, paths.back(), options.format == FORMAT_GLB, c);
+        if (options.format == FORMAT_TMX) {
+            converted = convert_map(options.in, paths.back(), paths[0], c);
+        } else {
+            MeshOutput mesh;
+            mesh.path = paths.back();
+            mesh.binary = options.format == FORMAT_GLB;
+            mesh.embed = options.embed >= 0 ? options.embed == 1 : mesh.binary;
+            // Beside the asset's own file, where its name leads (a link's file too).
+            mesh.image_folder = platform_folder_of(out_target.path);
+            converted = convert_mesh(options.in, mesh, c);
+        }
     } catch (const std::bad_alloc &) {
         c->error = "out of memory";
     } catch (const std::length_error &) {
@@ -256,7 +276,26 @@ int main(int argc, char **argv) {
     targets.push_back(out_target);
 
     Conversion c;
-    if (!convert(options, paths, &c) || !write_files(c, targets)) {
+    if (!convert(options, paths, out_target, &c)) {
+        return 1;
+    }
+    // The images beside an asset, known once it is made, go in place before it.
+    if (options.format != FORMAT_TMX) {
+        std::vector<PlatformTarget> all(c.files.size());
+        for (size_t i = 0; i + 1 < c.files.size(); i++) {
+            if (!find_output(options.in, c.files[i].path, &all[i])) {
+                return 1;
+            }
+            if (same_file(all[i].path, out_target.path)) {
+                std::fprintf(stderr, "%s: %s: is the asset itself: nothing written\n", PROGRAM,
+                             c.files[i].path.c_str());
+                return 1;
+            }
+        }
+        all.back() = out_target;
+        targets = all;
+    }
+    if (!write_files(c, targets)) {
         return 1;
     }
     // What the files cannot carry over, once they are there.

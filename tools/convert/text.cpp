@@ -128,6 +128,23 @@ void convert_append_json(std::string *out, const std::string &text) {
     *out += '"';
 }
 
+std::string convert_uri(const std::string &text) {
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string uri;
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += HEX[u >> 4];
+            uri += HEX[u & 15];
+        }
+    }
+    return uri;
+}
+
 std::string convert_number(double value) {
     char text[32];
     const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);

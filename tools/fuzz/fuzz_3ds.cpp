@@ -50,18 +50,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         abort();
     }
     // The library keeps every object whole; it refuses what its walk finds at fault, with the
-    // walk's own words.
-    skr_error load_error, walk_error;
+    // walk's own words; the scene walk comes to the same verdict.
+    skr_error load_error, walk_error, scene_error;
     skr_mesh *m = skr_mesh_load_memory(data, size, &load_error);
     const int walked = skr_mesh_walk(data, size, nullptr, nullptr, &walk_error);
     if ((m != nullptr) != (walked == SKR_OK) ||
         (m == nullptr && strcmp(load_error.message, walk_error.message) != 0)) {
         abort();
     }
+    if (skr_mesh_walk_scene(data, size, nullptr, nullptr, &scene_error) != walked ||
+        strcmp(scene_error.message, walk_error.message) != 0) {
+        abort();
+    }
+    const size_t materials = skr_mesh_material_count(m);
     for (size_t i = 0; m != nullptr && i < m->object_count; i++) {
         const skr_mesh_object &o = m->objects[i];
+        const skr_object_details *d = skr_mesh_object_details(m, i);
         if ((o.vertex_count > 0 && o.vertex_normals == nullptr) ||
-            (o.face_count > 0 && o.face_normals == nullptr) || o.name == nullptr) {
+            (o.face_count > 0 && o.face_normals == nullptr) || o.name == nullptr || d == nullptr ||
+            (o.face_count > 0 && (d->face_materials == nullptr || d->corner_normals == nullptr))) {
+            abort();
+        }
+        for (size_t f = 0; f < o.face_count; f++) {
+            if (d->face_materials[f] != SKR_NO_MATERIAL && d->face_materials[f] >= materials) {
+                abort();
+            }
+        }
+    }
+    // The nodes make a tree: each parent comes before its child.
+    for (size_t i = 0; i < skr_mesh_node_count(m); i++) {
+        const skr_node *n = skr_mesh_node(m, i);
+        if ((n->parent != SKR_NONE && n->parent >= i) ||
+            (n->object != SKR_NONE && n->object >= m->object_count) || n->name == nullptr) {
             abort();
         }
     }

@@ -150,6 +150,12 @@ inline int sample_cell(int layer, int x, int y) {
 
 // The sample mesh: a ringed planet, one object of this name, with mapping coordinates.
 constexpr const char *SAMPLE_MESH_NAME = "Ringed planet";
+// Its two materials, by name and diffuse colour: the planet's faces smooth among themselves (group
+// 1), each side of the ring among its own (groups 2 and 3).
+constexpr const char *SAMPLE_PLANET_MATERIAL = "Planet";
+constexpr const char *SAMPLE_RING_MATERIAL = "Ring";
+constexpr SampleColour SAMPLE_PLANET_DIFFUSE = {196, 120, 64};
+constexpr SampleColour SAMPLE_RING_DIFFUSE = {150, 190, 230};
 constexpr float SAMPLE_PLANET_RADIUS = 1.0f;
 constexpr float SAMPLE_RING_INNER = 1.4f;
 constexpr float SAMPLE_RING_OUTER = 2.2f;

@@ -1,4 +1,5 @@
-// The sample 3DS mesh for the mesh viewer: a ringed planet with mapping coordinates.
+// The sample 3DS mesh for the mesh viewer: a ringed planet with mapping coordinates, two
+// materials and smoothing groups.
 
 #include "math/pi.h"
 #include "mkmedia.h"
@@ -99,10 +100,33 @@ static void add_ring(MeshBuild &m) {
 bool write_sample_mesh(const std::string &path) {
     MeshBuild m;
     add_planet(m);
+    const int planet_faces = static_cast<int>(m.faces.size());
     add_ring(m);
-    // A material block as modellers write one, which the mesh reader skips.
-    const Bytes material = chunk(0xAFFF, chunk(0xA000, name_bytes("Planet")));
-    return write_file(
-        path, chunk(0x4D4D, chunk(0x3D3D, cat({material, mesh_object(SAMPLE_MESH_NAME, m.vertices,
-                                                                     m.faces, m.uvs)}))));
+    const int ring_side_faces = (static_cast<int>(m.faces.size()) - planet_faces) / 2;
+    std::vector<int> planet, ring;
+    std::vector<uint32_t> groups;
+    for (int f = 0; f < static_cast<int>(m.faces.size()); f++) {
+        (f < planet_faces ? planet : ring).push_back(f);
+        groups.push_back(f < planet_faces ? 1u : f < planet_faces + ring_side_faces ? 2u : 4u);
+    }
+    MaterialSpec planet_material, ring_material;
+    planet_material.name = SAMPLE_PLANET_MATERIAL;
+    planet_material.diffuse = {SAMPLE_PLANET_DIFFUSE.r, SAMPLE_PLANET_DIFFUSE.g,
+                               SAMPLE_PLANET_DIFFUSE.b};
+    planet_material.ambient = planet_material.diffuse;
+    planet_material.specular = {255, 255, 255};
+    planet_material.shininess = 20;
+    planet_material.shininess_strength = 40;
+    ring_material.name = SAMPLE_RING_MATERIAL;
+    ring_material.diffuse = {SAMPLE_RING_DIFFUSE.r, SAMPLE_RING_DIFFUSE.g, SAMPLE_RING_DIFFUSE.b};
+    ring_material.ambient = ring_material.diffuse;
+    const Bytes faces = faces_chunk(
+        m.faces, cat({face_material_chunk(SAMPLE_PLANET_MATERIAL, planet),
+                      face_material_chunk(SAMPLE_RING_MATERIAL, ring), smoothing_chunk(groups)}));
+    const Bytes object =
+        object_chunk(SAMPLE_MESH_NAME,
+                     trimesh_chunk(cat({vertices_chunk(m.vertices), faces, mapping_chunk(m.uvs)})));
+    return write_file(path,
+                      chunk(0x4D4D, chunk(0x3D3D, cat({material_chunk(planet_material),
+                                                       material_chunk(ring_material), object}))));
 }

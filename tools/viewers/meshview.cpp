@@ -1,12 +1,15 @@
-// skerrow-meshview: shows a 3DS mesh read by the mesh reader, turned through orientation frames.
+// skerrow-meshview: shows a 3DS mesh read by the mesh reader, in its materials' colours and
+// textures, turned through orientation frames.
 
 #include "math/orient.h"
 #include "math/pi.h"
 #include "mesh/mesh3ds.h"
+#include "platform/image_file.h"
 #include "platform/standard_streams.h"
 #include "render/overlay.h"
 #include "render/screen.h"
 #include "render/sprite.h"
+#include "skerrow/mesh.h"
 #include "tools/viewers/viewer.h"
 
 #include <GL/gl.h>      // Required for: lighting, polygon modes, matrices
@@ -20,6 +23,7 @@
 #include <fcntl.h>      // Required for: open
 #include <string>       // Required for: std::string
 #include <unistd.h>     // Required for: dup, dup2, close
+#include <vector>       // Required for: std::vector
 
 // ----------------------------------------------------------------------------------------------
 // Constants
@@ -33,12 +37,17 @@ static constexpr float DEGREES_PER_KEY = 15.0f;
 // The mesh starts tipped back, so a model built z-up is seen from a little above.
 static constexpr float START_TILT = -65.0f;
 static constexpr float NORMAL_LENGTH = 0.08f; // of the mesh's radius
+// The one colour of --flat, and of faces without a material.
+static const float FLAT_COLOUR[4] = {0.85f, 0.7f, 0.5f, 1.0f};
+static const float NO_SPECULAR[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 static const char *const HELP =
     "Usage: skerrow-meshview [OPTION]... FILE.3ds\n"
-    "Shows the triangle mesh of a 3DS file, centred and scaled to fit, lit by its\n"
-    "vertex normals. The reader's chunk lines go to standard output.\n"
+    "Shows the triangle mesh of a 3DS file, centred and scaled to fit, in its\n"
+    "materials' colours and textures (found beside it), lit by its normals by\n"
+    "smoothing group. The reader's chunk lines go to standard output.\n"
     "\n"
+    "  --flat         one colour for every face, lit by the vertex normals\n"
     "  --png OUT.png  draw one frame into OUT.png and exit\n"
     "  --size WxH     the window's (or the picture's) size, default 640x480;\n"
     "                 W and H are whole numbers of 1 to 8192\n"
@@ -60,9 +69,23 @@ static const char *const HELP =
 // ----------------------------------------------------------------------------------------------
 
 static Mesh mesh;
+// The library's mesh of the same file: its materials, and the details of the object whose faces
+// the record holds.
+static skr_mesh *scene = nullptr;
+
+// A material as the viewer draws it.
+struct Look {
+    float colour[4];                      // its diffuse colour, and 1 less its transparency
+    float specular[4];                    // its specular colour times its strength
+    float shininess;                      // GL's exponent
+    const skr_texture_map *map = nullptr; // its texture map, null for none
+    GLuint texture = 0;                   // that map's image, once found and read; 0 for none
+};
 
 struct MeshView {
     std::string name;
+    std::string path;
+    bool flat = false;
     OrientationFrame turn;
     bool face_normals = false;
     bool wireframe = false;
@@ -70,6 +93,12 @@ struct MeshView {
     int undefined_faces = 0; // faces without a finite normal or with a corner out of range
     Vec3 low, high, centre;
     float radius = 1.0f;
+    std::vector<Look> looks;    // one for each material of the file
+    std::vector<int> face_look; // for each face of the record: its look, -1 for none
+    std::vector<int> by_look;   // the record's faces, opaque looks first, in look order
+    const skr_object_details *details = nullptr; // of the record's faces' object, or null
+    const skr_mesh_object *object = nullptr;     // that object
+    int textures_named = 0, textures_found = 0;
 };
 
 static MeshView view;
@@ -89,6 +118,124 @@ static bool face_drawable(int i) {
            finite(mesh.face_normals[i]);
 }
 
+// The library's object whose face list the record holds: the last one with faces, when it holds
+// the record's very vertices and faces (a record whose lists come from several objects has no
+// details).
+static void match_scene() {
+    const int faces = std::min(std::max(mesh.face_count, 0), MESH_CAPACITY);
+    view.face_look.assign(static_cast<size_t>(faces), -1);
+    if (scene == nullptr) {
+        return;
+    }
+    for (size_t m = 0; m < skr_mesh_material_count(scene); m++) {
+        const skr_material &material = *skr_mesh_material(scene, m);
+        Look look;
+        const float alpha = std::min(std::max(1.0f - material.transparency, 0.0f), 1.0f);
+        const float strength = material.shininess_strength;
+        look.colour[0] = material.diffuse.r;
+        look.colour[1] = material.diffuse.g;
+        look.colour[2] = material.diffuse.b;
+        look.colour[3] = alpha;
+        look.specular[0] = material.specular.r * strength;
+        look.specular[1] = material.specular.g * strength;
+        look.specular[2] = material.specular.b * strength;
+        look.specular[3] = 1.0f;
+        look.shininess = std::min(std::max(material.shininess, 0.0f), 1.0f) * 128.0f;
+        look.map = material.texture_map.file_name != nullptr ? &material.texture_map : nullptr;
+        view.textures_named += look.map != nullptr;
+        view.looks.push_back(look);
+    }
+    size_t o = scene->object_count;
+    while (o > 0 && scene->objects[o - 1].face_count == 0) {
+        o--;
+    }
+    if (o == 0 || faces == 0) {
+        return;
+    }
+    const skr_mesh_object &object = scene->objects[o - 1];
+    const int vertices = std::min(std::max(mesh.vertex_count, 0), MESH_CAPACITY);
+    bool same = object.face_count >= static_cast<size_t>(faces) &&
+                object.vertex_count >= static_cast<size_t>(vertices);
+    for (int i = 0; same && i < faces; i++) {
+        const skr_face &f = object.faces[i];
+        same = static_cast<int32_t>(f.a) == mesh.faces[i].a &&
+               static_cast<int32_t>(f.b) == mesh.faces[i].b &&
+               static_cast<int32_t>(f.c) == mesh.faces[i].c;
+    }
+    for (int v = 0; same && v < vertices; v++) {
+        same = std::memcmp(&object.vertices[v], &mesh.vertices[v], sizeof(skr_vec3)) == 0;
+    }
+    if (!same) {
+        return;
+    }
+    view.object = &object;
+    view.details = skr_mesh_object_details(scene, o - 1);
+    for (int i = 0; i < faces; i++) {
+        const uint32_t m = view.details->face_materials[i];
+        view.face_look[static_cast<size_t>(i)] = m == SKR_NO_MATERIAL ? -1 : static_cast<int>(m);
+    }
+}
+
+// The faces in the order they are drawn: by look, those of no material first, see-through
+// ones last, so that what lies behind them is drawn before.
+static void order_faces() {
+    view.by_look.clear();
+    for (int pass = 0; pass < 2; pass++) {
+        for (int look = -1; look < static_cast<int>(view.looks.size()); look++) {
+            const bool clear = look >= 0 && view.looks[static_cast<size_t>(look)].colour[3] < 1.0f;
+            if (clear != (pass == 1)) {
+                continue;
+            }
+            for (size_t i = 0; i < view.face_look.size(); i++) {
+                if (view.face_look[i] == look) {
+                    view.by_look.push_back(static_cast<int>(i));
+                }
+            }
+        }
+    }
+}
+
+// Each material's texture, found beside the file in any letter case, as a GL texture with its
+// first row at the bottom (3DS's v runs up the image); a texture that cannot be read is drawn
+// without. Needs the window's GL context.
+static void load_textures() {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    for (Look &look : view.looks) {
+        if (look.map == nullptr) {
+            continue;
+        }
+        const std::string found =
+            platform_find_any_case(platform_folder_of(view.path), look.map->file_name);
+        std::vector<unsigned char> bytes;
+        std::string why;
+        PlatformImage image;
+        if (found.empty() || !platform_read_image_file(found, &bytes, &why) ||
+            !platform_decode_image(bytes, &image, &why) || image.width > largest ||
+            image.height > largest) {
+            continue;
+        }
+        const size_t row = static_cast<size_t>(image.width) * 4;
+        std::vector<unsigned char> rows(image.rgba.size());
+        for (int y = 0; y < image.height; y++) {
+            std::memcpy(&rows[static_cast<size_t>(y) * row],
+                        &image.rgba[static_cast<size_t>(image.height - 1 - y) * row], row);
+        }
+        glGenTextures(1, &look.texture);
+        glBindTexture(GL_TEXTURE_2D, look.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        // Mipmaps made by GLU take images of any size, as GL 1.1 takes only powers of two.
+        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, image.width, image.height, GL_RGBA,
+                          GL_UNSIGNED_BYTE, rows.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        view.textures_found++;
+    }
+}
+
 // Runs the reader with its lines on standard output, or with standard output shut for --quiet.
 static int read_mesh(const char *path, bool quiet) {
     std::fflush(stdout);
@@ -104,7 +251,7 @@ static int read_mesh(const char *path, bool quiet) {
         }
     }
     errno = 0;
-    const int result = load_3ds(&mesh, path, 1);
+    const int result = load_3ds_with_scene(&mesh, path, 1, &scene);
     const int open_error = errno;
     std::fflush(stdout);
     if (saved >= 0) {
@@ -163,6 +310,8 @@ static bool load_mesh(const char *path, bool quiet) {
         }
     }
     view.radius = r2 > 0 && std::isfinite(r2) ? std::sqrt(r2) : 1.0f;
+    match_scene();
+    order_faces();
     return true;
 }
 
@@ -181,6 +330,20 @@ static void print_info(const char *path) {
                 view.high.y, view.high.z);
     std::printf("centre: %g %g %g\nradius: %g\n", view.centre.x, view.centre.y, view.centre.z,
                 view.radius);
+    std::printf("materials: %zu\n", view.looks.size());
+    int faces_with_material = 0;
+    for (int look : view.face_look) {
+        faces_with_material += look >= 0;
+    }
+    std::printf("faces_with_material: %d\n", faces_with_material);
+    int found = 0;
+    for (const Look &look : view.looks) {
+        if (look.map != nullptr) {
+            found +=
+                !platform_find_any_case(platform_folder_of(view.path), look.map->file_name).empty();
+        }
+    }
+    std::printf("textures: %d of %d found\n", found, view.textures_named);
 }
 
 static void reset_turn() {
@@ -242,9 +405,45 @@ static double eye_distance() {
     return view.radius / std::sin(FIELD_OF_VIEW * MATH_PI / 360.0) * 1.05;
 }
 
-static const Vec3 &corner_normal(int face, int vertex) {
-    const Vec3 &n = mesh.vertex_normals[vertex];
+// The normal at corner k of a face: the library's by smoothing group where it has the record's
+// object (and not --flat), else the vertex's; the face's own with F or where that is no number.
+static Vec3 corner_normal(int face, int k) {
+    const MeshFace &f = mesh.faces[face];
+    const int vertex = k == 0 ? f.a : k == 1 ? f.b : f.c;
+    Vec3 n = mesh.vertex_normals[vertex];
+    if (!view.flat && view.details != nullptr) {
+        const skr_vec3 &c = view.details->corner_normals[3 * face + k];
+        n = {c.x, c.y, c.z};
+    }
     return view.face_normals || !finite(n) ? mesh.face_normals[face] : n;
+}
+
+// Sets the GL material of a look (-1: the flat colour); true when it draws a texture.
+static bool use_look(int index) {
+    const Look *look = view.flat || index < 0 ? nullptr : &view.looks[static_cast<size_t>(index)];
+    glColor4fv(look != nullptr ? look->colour : FLAT_COLOUR);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, look != nullptr ? look->specular : NO_SPECULAR);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, look != nullptr ? look->shininess : 0.0f);
+    const bool textured = look != nullptr && look->texture != 0 && view.object != nullptr &&
+                          view.object->uv_count == view.object->vertex_count;
+    if (textured) {
+        // The texture shows lit as it is, seen through the material's transparency.
+        glColor4f(1.0f, 1.0f, 1.0f, look->colour[3]);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, look->texture);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+    if (look != nullptr && look->colour[3] < 1.0f) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    return textured;
 }
 
 static void draw_mesh(const ViewerLayout &layout) {
@@ -276,20 +475,41 @@ static void draw_mesh(const ViewerLayout &layout) {
     glEnable(GL_COLOR_MATERIAL);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glPolygonMode(GL_FRONT_AND_BACK, view.wireframe ? GL_LINE : GL_FILL);
-    glColor3f(0.85f, 0.7f, 0.5f);
     const int faces = std::min(mesh.face_count, MESH_CAPACITY);
-    glBegin(GL_TRIANGLES);
-    for (int i = 0; i < faces; i++) {
+    int drawn_look = -2;
+    bool textured = false;
+    for (size_t at = 0; at < view.by_look.size(); at++) {
+        const int i = view.by_look[at];
         if (!face_drawable(i)) {
             continue;
         }
-        for (int k : {mesh.faces[i].a, mesh.faces[i].b, mesh.faces[i].c}) {
-            const Vec3 &n = corner_normal(i, k);
+        const int look = view.flat ? -1 : view.face_look[static_cast<size_t>(i)];
+        if (look != drawn_look) {
+            if (drawn_look != -2) {
+                glEnd();
+            }
+            textured = use_look(look);
+            drawn_look = look;
+            glBegin(GL_TRIANGLES);
+        }
+        const MeshFace &f = mesh.faces[i];
+        const int corners[3] = {f.a, f.b, f.c};
+        for (int k = 0; k < 3; k++) {
+            const Vec3 n = corner_normal(i, k);
             glNormal3f(n.x, n.y, n.z);
-            glVertex3f(mesh.vertices[k].x, mesh.vertices[k].y, mesh.vertices[k].z);
+            if (textured) {
+                const skr_uv &uv = view.object->uvs[corners[k]];
+                const skr_texture_map &map = *view.looks[static_cast<size_t>(look)].map;
+                glTexCoord2f(uv.u * map.u_scale + map.u_offset, uv.v * map.v_scale + map.v_offset);
+            }
+            const Vec3 &p = mesh.vertices[corners[k]];
+            glVertex3f(p.x, p.y, p.z);
         }
     }
-    glEnd();
+    if (drawn_look != -2) {
+        glEnd();
+    }
+    use_look(-1);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_LIGHTING);
@@ -313,9 +533,10 @@ static void draw_mesh(const ViewerLayout &layout) {
                 glVertex3f(mid.x + length * n.x, mid.y + length * n.y, mid.z + length * n.z);
                 continue;
             }
-            for (int k : {f.a, f.b, f.c}) {
-                const Vec3 &p = mesh.vertices[k];
-                const Vec3 &n = corner_normal(i, k);
+            const int corners[3] = {f.a, f.b, f.c};
+            for (int k = 0; k < 3; k++) {
+                const Vec3 &p = mesh.vertices[corners[k]];
+                const Vec3 n = corner_normal(i, k);
                 glVertex3f(p.x, p.y, p.z);
                 glVertex3f(p.x + length * n.x, p.y + length * n.y, p.z + length * n.z);
             }
@@ -365,12 +586,33 @@ static bool frame(const ViewerLayout &layout, double) {
     char line1[128], line2[128], line3[128];
     std::snprintf(line1, sizeof line1, "%s: %s", view.name.c_str(), mesh_name().c_str());
     std::snprintf(line2, sizeof line2, "%d vertices %d faces", mesh.vertex_count, mesh.face_count);
-    std::snprintf(line3, sizeof line3, "no normal %d%s%s%s", view.undefined_faces,
-                  view.face_normals ? " faces" : "", view.wireframe ? " wire" : "",
-                  view.show_normals ? " normals" : "");
+    std::snprintf(line3, sizeof line3, "no normal %d%s%s%s%s", view.undefined_faces,
+                  view.flat ? " flat" : "", view.face_normals ? " faces" : "",
+                  view.wireframe ? " wire" : "", view.show_normals ? " normals" : "");
     const char *const lines[3] = {line1, line2, line3};
     viewer_draw_frame(layout, lines);
     return false;
+}
+
+// Prints the mesh's figures, or shows it; the exit status.
+static int print_or_show(const ViewerOptions &options) {
+    if (options.info) {
+        print_info(options.file);
+        return 0;
+    }
+    reset_turn();
+    GLFWwindow *window = viewer_open_window(PROGRAM, options);
+    if (window == nullptr) {
+        return 1;
+    }
+    if (!viewer_load_font(PROGRAM)) {
+        viewer_close(window);
+        return 1;
+    }
+    if (!view.flat) {
+        load_textures();
+    }
+    return viewer_run(PROGRAM, window, options, frame);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -388,24 +630,14 @@ int main(int argc, char **argv) {
         return status;
     }
     view.name = viewer_base_name(options.file);
+    view.path = options.file;
+    view.flat = options.flat;
     // The reader's lines reach a pipe or a file as they are printed.
     setvbuf(stdout, nullptr, _IOLBF, 0);
     if (!load_mesh(options.file, options.quiet)) {
         return 1;
     }
-    if (options.info) {
-        print_info(options.file);
-        return 0;
-    }
-    reset_turn();
-
-    GLFWwindow *window = viewer_open_window(PROGRAM, options);
-    if (window == nullptr) {
-        return 1;
-    }
-    if (!viewer_load_font(PROGRAM)) {
-        viewer_close(window);
-        return 1;
-    }
-    return viewer_run(PROGRAM, window, options, frame);
+    const int exit_status = print_or_show(options);
+    skr_mesh_free(scene);
+    return exit_status;
 }

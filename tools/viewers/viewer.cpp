@@ -247,6 +247,8 @@ int viewer_parse_args(int argc, char **argv, const char *help, ViewerProgram pro
             options->info = true;
         } else if (!map && std::strcmp(arg, "--quiet") == 0) {
             options->quiet = true;
+        } else if (!map && std::strcmp(arg, "--flat") == 0) {
+            options->flat = true;
         } else if (map && std::strcmp(arg, "--no-band") == 0) {
             options->no_band = true;
         } else if (map && std::strcmp(arg, "--whole") == 0) {

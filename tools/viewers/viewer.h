@@ -27,6 +27,7 @@ struct ViewerOptions {
     bool size_given = false;
     bool info = false;  // --info: print the file's figures and exit
     bool quiet = false; // --quiet (mesh viewer): no reader lines on standard output
+    bool flat = false;  // --flat (mesh viewer): one colour for every face, lit by vertex normals
     // The map viewer's own:
     int layer = -1;       // --layer N: that layer alone, or -1
     long time_ms = -1;    // --time MS: the animations this long after their restart, or -1
@@ -67,8 +68,8 @@ extern ViewerInput viewer_input;
 
 // Parses argv into options. Returns -1 to go on, or the exit status after printing help (0) or a
 // usage error (2). help is the program's text for --help; program says which viewer's own options
-// are accepted (--quiet for the mesh viewer; --layer, --time, --no-band and --whole for the map
-// viewer). After "--" every argument is a file name, even one that starts with "-".
+// are accepted (--quiet and --flat for the mesh viewer; --layer, --time, --no-band and --whole
+// for the map viewer). After "--" every argument is a file name, even one that starts with "-".
 int viewer_parse_args(int argc, char **argv, const char *help, ViewerProgram program,
                       ViewerOptions *options);
 
